@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Rect.h"
+
+namespace Sexy {
+
+class Graphics;
+
+// Animation of a one-row cel strip.
+struct AnimInfo {
+    enum { AnimType_None = 0, AnimType_Once = 1, AnimType_Loop = 2 };
+    int mAnimType = AnimType_None;
+    int mFrameDelay = 100;             // ms per frame when mPerFrameDelay is empty
+    int mNumCels = 1;
+    std::vector<int> mPerFrameDelay;   // empty, or one entry per frame
+    std::vector<int> mFrameMap;        // empty, or one cel per frame
+    int mTotalAnimTime = 0;
+
+    // Recomputes mTotalAnimTime from the delays and the frame count.
+    void Compute(int numCels);
+    int GetPerFrameCel(int time) const;
+    int GetCel(int time) const;
+};
+
+// Pixels are 0xAARRGGBB with straight alpha, rows top first, no padding.
+class Image {
+public:
+    Image() = default;
+    virtual ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    int GetCelWidth() const { return mNumCols > 0 ? mWidth / mNumCols : mWidth; }
+    int GetCelHeight() const { return mHeight; }
+    // Cel c clamped to the valid range.
+    Rect GetCelRect(int c) const;
+    AnimInfo* GetAnimInfo() const { return mAnimInfo.get(); }
+    void SetAnimInfo(std::unique_ptr<AnimInfo> info) { mAnimInfo = std::move(info); }
+
+    // Never null for a non-empty image.
+    virtual uint32_t* GetBits() = 0;
+    const uint32_t* GetBits() const { return const_cast<Image*>(this)->GetBits(); }
+    // Only bumps a version counter; the layer keeps no texture cache.
+    void BitsChanged() { ++mBitsVersion; }
+    uint32_t GetBitsVersion() const { return mBitsVersion; }
+
+    // A new drawing context on this image, owned by the caller.
+    Graphics* GetGraphics();
+
+    int mNumCols = 1;
+
+protected:
+    int mWidth = 0;
+    int mHeight = 0;
+    uint32_t mBitsVersion = 0;
+    std::unique_ptr<AnimInfo> mAnimInfo;
+};
+
+}  // namespace Sexy
