@@ -20,7 +20,7 @@ add_library(pyx_lua INTERFACE)
 target_include_directories(pyx_lua SYSTEM INTERFACE ${LUA52_INCLUDE_DIR})
 target_link_libraries(pyx_lua INTERFACE ${LUA52_STATIC} ${CMAKE_DL_LIBS} m)
 add_library(pyx_luabind INTERFACE)
-target_compile_definitions(pyx_luabind INTERFACE LUABIND_USE_CXX11)
+target_compile_definitions(pyx_luabind INTERFACE LUABIND_USE_CXX11 BOOST_BIND_GLOBAL_PLACEHOLDERS)
 target_link_libraries(pyx_luabind INTERFACE ${LUABIND_STATIC} pyx_lua)
 
 # Lua's internal headers, placed in the build tree by tools/install-deps; only

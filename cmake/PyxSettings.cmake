@@ -42,3 +42,11 @@ function(pyx_link_whole target)
     set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
+
+# pyx_use_luabind_pch(target): precompiles luabind and the common Boost
+# serialization headers for the target's C++ sources. A source that includes
+# Lua's internal headers (they break luabind's) sets SKIP_PRECOMPILE_HEADERS.
+function(pyx_use_luabind_pch target)
+  target_precompile_headers(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/framework/lua/LuabindPch.h>")
+endfunction()

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Image.h"
 
 namespace Sexy {
@@ -10,8 +11,11 @@ public:
     MemoryImage() = default;
     MemoryImage(int w, int h) { Create(w, h); }
 
+    static constexpr int kMaxSide = 16384;
+
     // Every pixel 0x00000000; a size <= 0 gives 0x0; a side over 16384 fails.
     bool Create(int w, int h);
+    // Every pixel back to 0x00000000, keeping the size.
     void Clear();
     uint32_t* GetBits() override;
     // Keeps alpha; R = G = B = (R + G + B) / 3 in integer arithmetic.
@@ -29,6 +33,8 @@ public:
 
 // New images owned by the caller: an exact copy, and a copy with every channel
 // (alpha included) multiplied by the colour. Null for a null or empty source.
+// The copy keeps the cel columns and animation of the source.
 MemoryImage* CopyImage(Image* src);
+MemoryImage* CreateColorizedImage(Image* src, const Color& color);
 
 }  // namespace Sexy

@@ -1,1 +1,9 @@
-int main() { return 0; }
+#include "platform/TestPatternApp.h"
+
+// Until the game's application shell lands, the program shows the test pattern.
+int main() {
+    platform::TestPatternApp app;
+    app.Init();
+    app.Start();
+    return 0;
+}

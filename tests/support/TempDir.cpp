@@ -36,9 +36,6 @@ std::string ReadWholeFile(const std::string& path) {
     return ss.str();
 }
 
-std::string SourceDir() {
-    const char* d = std::getenv("PYX_TEST_SOURCE_DIR");
-    return d ? d : ".";
-}
+std::string SourceDir() { return PYX_TEST_SOURCE_DIR; }
 
 }  // namespace testing_support

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <lua.hpp>
+
+#include <luabind/detail/call_function.hpp>
+#include <luabind/object.hpp>
+
+#include <boost/serialization/access.hpp>
+#include <boost/serialization/export.hpp>
+// set.hpp of Boost 1.74 uses library_version_type without including it.
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/set.hpp>
+#include <boost/serialization/split_member.hpp>
+#include <boost/serialization/string.hpp>
+
+#include <exception>
+#include <set>
+#include <string>
+
+#include "framework/data/CFileMonitor.h"
+
+namespace kv::lua {
+
+// One Lua machine: a state with the standard libraries and luabind, a unique
+// id under which saved objects find it again, an error handler that turns
+// failures into message boxes, and an optional watch on its script files.
+// Main thread only.
+class CLua {
+public:
+    // Throws std::runtime_error when a non-empty id is already taken; the
+    // machine is then neither registered nor given a state.
+    explicit CLua(const std::string& id = std::string(), bool monitor = false);
+    virtual ~CLua();
+    CLua(const CLua&) = delete;
+    CLua& operator=(const CLua&) = delete;
+
+    // Replaces the state by a fresh one with luabind and the libraries open.
+    void CreateState();
+    void Close();
+    // Runs Bind once per state.
+    void EnsureBound();
+    // Hook run once per state before its first script; nothing here.
+    virtual void Bind(lua_State* state);
+
+    // Runs a script file (creating the state when there is none); failures go
+    // to OnError. With monitoring on, the file is watched afterwards.
+    void LoadScript(const std::string& path);
+    // Runs a chunk on the current state; false (after OnError) when it fails,
+    // false without a box when the machine has no state.
+    bool DoString(const std::string& code);
+    // Runs again every watched script that changed since the last check.
+    void CheckFileChanges();
+
+    static CLua* FindById(const std::string& id);
+
+    // Shows the exception's text (when given) under "Luabind Exception!",
+    // then the value on top of the stack under "Lua Error!", and pops it.
+    virtual void OnError(lua_State* state, const std::exception* error);
+
+    // Calls the global Lua function `function` with the arguments, converted
+    // by luabind; no result is read. Every failure ends in the machine's
+    // OnError and nothing reaches the caller. A null machine or one without a
+    // state calls nothing.
+    template <typename... Args>
+    static void Call(CLua* machine, const std::string& function, const Args&... args) {
+        if (machine)
+            machine->CallGlobal(function, args...);
+    }
+    template <typename... Args>
+    static void Call(CLua& machine, const std::string& function, const Args&... args) {
+        machine.CallGlobal(function, args...);
+    }
+
+    lua_State* GetState() const { return mState; }
+    const std::string& GetId() const { return mId; }
+    bool IsMonitoring() const { return mMonitor; }
+    bool IsBound() const { return mBound; }
+    // Every path LoadScript was given; archives keep them and run them again.
+    const std::set<std::string>& GetLoadedScripts() const { return mLoadedScripts; }
+    const CFileMonitor& GetFileMonitor() const { return mFileMonitor; }
+
+private:
+    friend class boost::serialization::access;
+
+    template <class Archive>
+    void save(Archive& ar, const unsigned int /*version*/) const {
+        ar & mLoadedScripts;
+        ar & mMonitor;
+    }
+    template <class Archive>
+    void load(Archive& ar, const unsigned int /*version*/) {
+        ar & mLoadedScripts;
+        ar & mMonitor;
+        ReloadScripts();
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+    void ReloadScripts();
+
+    // Passes string literals on as C strings, which luabind can push.
+    template <typename T>
+    static const T& PassArgument(const T& value) { return value; }
+    static const char* PassArgument(const char* value) { return value; }
+
+    template <typename... Args>
+    void CallGlobal(const std::string& function, const Args&... args) {
+        lua_State* L = mState;
+        if (!L)
+            return;
+        const int top = lua_gettop(L);
+        // Every step that can raise a Lua error runs in protected mode, so no
+        // longjmp crosses this frame, also when Lua called the caller.
+        try {
+            if (!PushGlobalFunction(L, function))
+                throw luabind::error(L);
+            luabind::object callee(luabind::from_stack(L, -1));
+            lua_pop(L, 1);
+            luabind::call_function<void>(callee, PassArgument(args)...);
+        } catch (const std::exception& e) {
+            ReportCallFailure(L, top, e);
+        }
+    }
+
+    // Pushes the global `name` looked up in protected mode (the globals table
+    // may have metamethods). On failure the error message is pushed instead.
+    static bool PushGlobalFunction(lua_State* L, const std::string& name);
+    // Leaves exactly one error value above `top` and hands it to OnError, then
+    // restores the stack height.
+    void ReportCallFailure(lua_State* L, int top, const std::exception& e);
+
+    lua_State* mState = nullptr;
+    bool mBound = false;
+    std::set<std::string> mLoadedScripts;
+    std::string mId;
+    bool mMonitor = false;
+    CFileMonitor mFileMonitor;
+};
+
+}  // namespace kv::lua
+
+BOOST_CLASS_EXPORT_KEY2(kv::lua::CLua, "kv::lua::CLua")

@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+
+// The rasteriser's row loops. Pixels are 0xAARRGGBB with straight alpha. Each
+// draw picks its loops once, keyed by draw mode, colourising, whether the
+// target row is opaque and what kind of alpha the source has; the loops then
+// run without per-pixel mode branches, virtual calls or allocations.
+namespace Sexy {
+namespace blit {
+
+// round(a * b / 255) for bytes, exact for every pair.
+inline uint32_t Mul(uint32_t a, uint32_t b) {
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Every channel, alpha included, multiplied by the colour's.
+inline uint32_t Colorize(uint32_t s, uint32_t k) {
+    return (Mul(s >> 24, k >> 24) << 24) | (Mul((s >> 16) & 0xFF, (k >> 16) & 0xFF) << 16) |
+           (Mul((s >> 8) & 0xFF, (k >> 8) & 0xFF) << 8) | Mul(s & 0xFF, k & 0xFF);
+}
+
+// Reference blends of one pixel, for the odd pixel (lines) and for checking
+// the row loops.
+uint32_t BlendNormal(uint32_t d, uint32_t s);
+uint32_t BlendAdditive(uint32_t d, uint32_t s);
+
+enum AlphaKind {
+    kAlphaOpaque = 0,  // every alpha is 255
+    kAlphaBinary = 1,  // every alpha is 0 or 255
+    kAlphaSoft = 2,
+};
+
+// Kind of the w x h region at (x, y) of an image whose rows are pitch pixels
+// apart; stops at the first soft pixel.
+AlphaKind ClassifyAlpha(const uint32_t* bits, int pitch, int x, int y, int w, int h);
+// True when every pixel of the row has alpha 255.
+bool RowOpaque(const uint32_t* row, int n);
+
+using RowFn = void (*)(uint32_t* dst, const uint32_t* src, int n, uint32_t color);
+using FillFn = void (*)(uint32_t* dst, int n, uint32_t color);
+using CoverageFn = void (*)(uint32_t* dst, const uint8_t* coverage, int n, uint32_t color);
+
+// A pair of loops for one draw: one for opaque target rows and one for any
+// target; the target is only inspected where the two differ.
+template <typename Fn>
+struct Picked {
+    Fn opaqueTarget = nullptr;
+    Fn anyTarget = nullptr;
+    bool checkTarget = false;
+    Fn For(const uint32_t* dst, int n) const {
+        return checkTarget && RowOpaque(dst, n) ? opaqueTarget : anyTarget;
+    }
+};
+
+// Loops that blend src pixels (colourised first when asked) onto dst. False
+// when the draw would change nothing (colourising with alpha 0).
+bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, Picked<RowFn>& out);
+// Loops that blend the constant colour. False when nothing would change.
+bool PickFill(int mode, uint32_t color, Picked<FillFn>& out);
+// Loops that blend the colour at alpha mul(coverage, colour alpha).
+bool PickCoverage(int mode, uint32_t color, Picked<CoverageFn>& out);
+
+// Nearest-pixel gather of n pixels: out[i] = row[(pos + i * step) >> 16],
+// or, mirrored, last[-((pos + i * step) >> 16)].
+void GatherRow(const uint32_t* row, uint32_t pos, uint32_t step, int n, uint32_t* out);
+void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n, uint32_t* out);
+
+// Bilinear samples, weighted by alpha and clamped to the sw x sh source whose
+// top-left pixel is src: the i-th sample is at source position
+// (u + i*du, v + i*dv) in 16.16, measured from the source's top-left corner,
+// pixel centres at half-integers.
+void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
+               int64_t dv, int n, uint32_t* out);
+
+// The loops come in a baseline set and, on x86-64 processors with AVX2, a
+// set compiled for it; both give the same pixels. On by default where the
+// processor has it; tests turn it off to check the baseline. Returns whether
+// the AVX2 set is now in use.
+bool UseSimdRows(bool on);
+bool SimdRowsInUse();
+
+// Longest run a draw hands to one loop call through a stack buffer.
+constexpr int kChunk = 512;
+
+}  // namespace blit
+}  // namespace Sexy
