@@ -1,5 +1,6 @@
 #include "platform/Blitters.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -8,8 +9,10 @@
 namespace Sexy {
 namespace blit {
 
-// Baseline loops, and the same loops compiled for AVX2 where the compiler
-// can target it.
+// The baseline loops, and the same loops compiled for AVX2 where the compiler
+// can target it. Their vector types only ever live inside inlined code, so
+// the note that their calling convention differs between the sets is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
 namespace base {
 #include "platform/BlitRows.inc"
 }  // namespace base
@@ -28,6 +31,8 @@ namespace {
 
 bool CpuHasAvx2() {
 #ifdef PYX_BLIT_AVX2
+    // Also asked from a static initialiser, before the compiler's own set-up.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 #else
     return false;
@@ -38,7 +43,6 @@ std::atomic<bool> gSimd{CpuHasAvx2()};
 
 enum { kNormal = base::kNormal, kAdditive = base::kAdditive };
 enum { kColNone = base::kColNone, kColAlpha = base::kColAlpha, kColFull = base::kColFull };
-constexpr uint32_t kRB = 0x00FF00FFu;
 
 }  // namespace
 
@@ -140,66 +144,57 @@ void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n,
     for (int i = 0; i < n; ++i, pos += step) out[i] = *(last - static_cast<ptrdiff_t>(pos >> 16));
 }
 
-void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
-               int64_t dv, int n, uint32_t* out) {
+namespace {
+
+// The four source pixels around each sample point and its fractions, one
+// array each, so that the blend runs over plain arrays. Room is left for the
+// blend's rounding up to eight.
+struct Footprints {
+    static constexpr int kMax = 256;
+    alignas(32) uint32_t p00[kMax], p01[kMax], p10[kMax], p11[kMax], fx[kMax], fy[kMax];
+    alignas(32) uint32_t out[kMax];
+};
+
+// Plain loads on purpose: on current processors they beat vector gathers.
+void Gather(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
+            int64_t dv, int n, Footprints& f) {
     for (int i = 0; i < n; ++i, u += du, v += dv) {
-        // Sample point relative to the pixel centres.
+        // Sample point relative to the pixel centres; neighbours clamp to the
+        // source, so nothing outside it is read.
         int64_t su = u - 0x8000, sv = v - 0x8000;
         int x0 = static_cast<int>(su >> 16), y0 = static_cast<int>(sv >> 16);
-        uint32_t fx = static_cast<uint32_t>(su >> 8) & 0xFF;
-        uint32_t fy = static_cast<uint32_t>(sv >> 8) & 0xFF;
-        int x1 = x0 + 1, y1 = y0 + 1;
-        if (x0 < 0) x0 = 0;
-        if (y0 < 0) y0 = 0;
-        if (x1 > sw - 1) x1 = sw - 1;
-        if (y1 > sh - 1) y1 = sh - 1;
-        if (x0 > sw - 1) x0 = sw - 1;
-        if (y0 > sh - 1) y0 = sh - 1;
+        f.fx[i] = static_cast<uint32_t>(su >> 8) & 0xFF;
+        f.fy[i] = static_cast<uint32_t>(sv >> 8) & 0xFF;
+        int x1 = std::min(std::max(x0 + 1, 0), sw - 1), y1 = std::min(std::max(y0 + 1, 0), sh - 1);
+        x0 = std::min(std::max(x0, 0), sw - 1);
+        y0 = std::min(std::max(y0, 0), sh - 1);
         const uint32_t* r0 = src + static_cast<ptrdiff_t>(y0) * pitch;
         const uint32_t* r1 = src + static_cast<ptrdiff_t>(y1) * pitch;
-        uint32_t p00 = r0[x0], p01 = r0[x1], p10 = r1[x0], p11 = r1[x1];
-        uint32_t a00 = p00 >> 24, a01 = p01 >> 24, a10 = p10 >> 24, a11 = p11 >> 24;
-        if (a00 == a01 && a00 == a10 && a00 == a11) {
-            if (a00 == 0) {
-                out[i] = 0;
-                continue;
-            }
-            // Equal alphas: weighting by alpha changes nothing, so blend the
-            // colour lanes directly, first across then down.
-            uint32_t ifx = 256 - fx, ify = 256 - fy;
-            uint32_t t_rb = (((p00 & kRB) * ifx + (p01 & kRB) * fx + 0x00800080u) >> 8) & kRB;
-            uint32_t b_rb = (((p10 & kRB) * ifx + (p11 & kRB) * fx + 0x00800080u) >> 8) & kRB;
-            uint32_t t_g = (((p00 >> 8) & 0xFF) * ifx + ((p01 >> 8) & 0xFF) * fx + 0x80) >> 8;
-            uint32_t b_g = (((p10 >> 8) & 0xFF) * ifx + ((p11 >> 8) & 0xFF) * fx + 0x80) >> 8;
-            uint32_t rb = ((t_rb * ify + b_rb * fy + 0x00800080u) >> 8) & kRB;
-            uint32_t g = (t_g * ify + b_g * fy + 0x80) >> 8;
-            out[i] = (a00 << 24) | rb | (g << 8);
-            continue;
-        }
-        // Weights summing to 65536; colour sums stay below 2^32.
-        uint32_t w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy);
-        uint32_t w10 = (256 - fx) * fy, w11 = fx * fy;
-        uint32_t A = w00 * a00 + w01 * a01 + w10 * a10 + w11 * a11;
-        if (A == 0) {
-            out[i] = 0;
-            continue;
-        }
-        uint32_t q00 = w00 * a00 >> 8, q01 = w01 * a01 >> 8, q10 = w10 * a10 >> 8,
-                 q11 = w11 * a11 >> 8;
-        uint32_t Q = q00 + q01 + q10 + q11;
-        if (Q == 0) {
-            out[i] = 0;
-            continue;
-        }
-        auto chan = [&](int shift) {
-            uint64_t c = static_cast<uint64_t>(q00) * ((p00 >> shift) & 0xFF) +
-                         static_cast<uint64_t>(q01) * ((p01 >> shift) & 0xFF) +
-                         static_cast<uint64_t>(q10) * ((p10 >> shift) & 0xFF) +
-                         static_cast<uint64_t>(q11) * ((p11 >> shift) & 0xFF);
-            return static_cast<uint32_t>((c + Q / 2) / Q);
-        };
-        uint32_t oa = (A + 32768) >> 16;
-        out[i] = (oa << 24) | (chan(16) << 16) | (chan(8) << 8) | chan(0);
+        f.p00[i] = r0[x0];
+        f.p01[i] = r0[x1];
+        f.p10[i] = r1[x0];
+        f.p11[i] = r1[x1];
+    }
+    for (int i = n; i < ((n + 7) & ~7); ++i)
+        f.p00[i] = f.p01[i] = f.p10[i] = f.p11[i] = f.fx[i] = f.fy[i] = 0;
+}
+
+}  // namespace
+
+void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
+               int64_t dv, int n, uint32_t* out) {
+    Footprints f;
+    for (int k = 0; k < n; k += Footprints::kMax) {
+        int m = std::min(Footprints::kMax, n - k);
+        Gather(src, pitch, sw, sh, u + du * k, v + dv * k, du, dv, m, f);
+        int padded = (m + 7) & ~7;
+#ifdef PYX_BLIT_AVX2
+        if (SimdRowsInUse())
+            avx2::BilinearImpl(f.p00, f.p01, f.p10, f.p11, f.fx, f.fy, padded, f.out);
+        else
+#endif
+            base::BilinearImpl(f.p00, f.p01, f.p10, f.p11, f.fx, f.fy, padded, f.out);
+        std::copy(f.out, f.out + m, out + k);
     }
 }
 

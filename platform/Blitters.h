@@ -20,8 +20,7 @@ inline uint32_t Colorize(uint32_t s, uint32_t k) {
            (Mul((s >> 8) & 0xFF, (k >> 8) & 0xFF) << 8) | Mul(s & 0xFF, k & 0xFF);
 }
 
-// Reference blends of one pixel, for the odd pixel (lines) and for checking
-// the row loops.
+// The normal and additive blends of one pixel, as the row loops do them.
 uint32_t BlendNormal(uint32_t d, uint32_t s);
 uint32_t BlendAdditive(uint32_t d, uint32_t s);
 
@@ -67,9 +66,9 @@ void GatherRow(const uint32_t* row, uint32_t pos, uint32_t step, int n, uint32_t
 void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n, uint32_t* out);
 
 // Bilinear samples, weighted by alpha and clamped to the sw x sh source whose
-// top-left pixel is src: the i-th sample is at source position
-// (u + i*du, v + i*dv) in 16.16, measured from the source's top-left corner,
-// pixel centres at half-integers.
+// top-left pixel is src (rows pitch pixels apart): the i-th sample is at source
+// position (u + i*du, v + i*dv) in 16.16, measured from the source's top-left
+// corner, pixel centres at half-integers. Any n.
 void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
                int64_t dv, int n, uint32_t* out);
 

@@ -16,12 +16,21 @@ namespace Sexy {
 
 namespace {
 
+// Coordinates and sizes are held to +-2^29, far off any target, so that a
+// script's absurd numbers can never overflow a sum of the two.
+constexpr int kFar = 1 << 29;
+
 int FloorInt(double v) {
     double f = std::floor(v);
-    // Keeps absurd coordinates from overflowing; they are far off any target.
-    if (f < -1e9) return -1000000000;
-    if (f > 1e9) return 1000000000;
+    if (!(f > -kFar)) return -kFar;  // NaN lands here too
+    if (f > kFar) return kFar;
     return static_cast<int>(f);
+}
+
+int Far(int v) { return v < -kFar ? -kFar : v > kFar ? kFar : v; }
+
+Rect Sane(const Rect& r) {
+    return Rect(Far(r.mX), Far(r.mY), std::min(r.mWidth, kFar), std::min(r.mHeight, kFar));
 }
 
 int CeilInt(double v) { return -FloorInt(-v); }
@@ -55,6 +64,11 @@ Graphics::Graphics(const Graphics& other)
 
 Graphics::~Graphics() = default;
 
+Rect Graphics::DeviceRect(int x, int y, int w, int h) const {
+    return Sane(Rect(FloorInt(static_cast<double>(x) + mState.mTransX),
+                     FloorInt(static_cast<double>(y) + mState.mTransY), w, h));
+}
+
 Rect Graphics::TargetBounds() const {
     return mDestImage ? ImageBounds(mDestImage) : Rect();
 }
@@ -80,15 +94,11 @@ void Graphics::SetTranslation(float x, float y) {
 }
 
 void Graphics::SetClipRect(const Rect& r) {
-    Rect d(FloorInt(static_cast<double>(r.mX) + mState.mTransX),
-           FloorInt(static_cast<double>(r.mY) + mState.mTransY), r.mWidth, r.mHeight);
-    mState.mClipRect = TargetBounds().Intersection(d);
+    mState.mClipRect = TargetBounds().Intersection(DeviceRect(r.mX, r.mY, r.mWidth, r.mHeight));
 }
 
 void Graphics::ClipRect(int x, int y, int w, int h) {
-    Rect d(FloorInt(static_cast<double>(x) + mState.mTransX),
-           FloorInt(static_cast<double>(y) + mState.mTransY), w, h);
-    mState.mClipRect = mState.mClipRect.Intersection(d);
+    mState.mClipRect = mState.mClipRect.Intersection(DeviceRect(x, y, w, h));
 }
 
 // ---- image draws ----
@@ -123,8 +133,7 @@ void Graphics::DrawImageF(Image* img, float x, float y, const Rect& src) {
 
 void Graphics::DrawImage(Image* img, const Rect& dest, const Rect& src) {
     if (mRecorder) mRecorder->DrawImageStretched(*this, img, dest, src, false);
-    Rect d(FloorInt(static_cast<double>(dest.mX) + mState.mTransX),
-           FloorInt(static_cast<double>(dest.mY) + mState.mTransY), dest.mWidth, dest.mHeight);
+    Rect d = DeviceRect(dest.mX, dest.mY, dest.mWidth, dest.mHeight);
     BlitStretched(img, d, src, false, false);
 }
 
@@ -134,8 +143,7 @@ void Graphics::DrawImage(Image* img, int x, int y, int stretchedWidth, int stret
 
 void Graphics::DrawImageMirror(Image* img, const Rect& dest, const Rect& src) {
     if (mRecorder) mRecorder->DrawImageStretched(*this, img, dest, src, true);
-    Rect d(FloorInt(static_cast<double>(dest.mX) + mState.mTransX),
-           FloorInt(static_cast<double>(dest.mY) + mState.mTransY), dest.mWidth, dest.mHeight);
+    Rect d = DeviceRect(dest.mX, dest.mY, dest.mWidth, dest.mHeight);
     BlitStretched(img, d, src, true, false);
 }
 
@@ -150,8 +158,7 @@ void Graphics::DrawImageBox(const Rect& dest, Image* img) {
 
 void Graphics::DrawImageBox(const Rect& src, const Rect& dest, Image* img) {
     if (mRecorder) mRecorder->DrawImageBox(*this, img, dest, src);
-    Rect d(FloorInt(static_cast<double>(dest.mX) + mState.mTransX),
-           FloorInt(static_cast<double>(dest.mY) + mState.mTransY), dest.mWidth, dest.mHeight);
+    Rect d = DeviceRect(dest.mX, dest.mY, dest.mWidth, dest.mHeight);
     BlitBox(img, src, d);
 }
 
@@ -258,10 +265,11 @@ void Graphics::DrawMapped(Image* img, const Transform2D& t, const Rect& src, dou
 
 void Graphics::BlitPlain(Image* img, int dx, int dy, const Rect& srcIn) {
     if (!img || !mDestImage || Empty(srcIn)) return;
-    Rect src = srcIn.Intersection(ImageBounds(img));
+    Rect want = Sane(srcIn);
+    Rect src = want.Intersection(ImageBounds(img));
     if (Empty(src)) return;
-    dx += src.mX - srcIn.mX;
-    dy += src.mY - srcIn.mY;
+    dx = Far(dx + (src.mX - want.mX));
+    dy = Far(dy + (src.mY - want.mY));
     Rect dest = Rect(dx, dy, src.mWidth, src.mHeight).Intersection(mState.mClipRect);
     if (Empty(dest)) return;
     src.mX += dest.mX - dx;
@@ -291,7 +299,7 @@ void Graphics::BlitPlain(Image* img, int dx, int dy, const Rect& srcIn) {
 void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bool mirrorX,
                              bool mirrorY) {
     if (!img || !mDestImage || Empty(srcIn) || Empty(dest)) return;
-    Rect src = srcIn.Intersection(ImageBounds(img));
+    Rect src = Sane(srcIn).Intersection(ImageBounds(img));
     if (Empty(src)) return;
     Rect clip = dest.Intersection(mState.mClipRect);
     if (Empty(clip)) return;
@@ -360,7 +368,7 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
 
 void Graphics::BlitBox(Image* img, const Rect& srcIn, const Rect& dest) {
     if (!img || !mDestImage || Empty(srcIn) || Empty(dest)) return;
-    Rect src = srcIn.Intersection(ImageBounds(img));
+    Rect src = Sane(srcIn).Intersection(ImageBounds(img));
     if (Empty(src)) return;
     std::unique_ptr<MemoryImage> holder;
     img = SelfSource(img, mDestImage, src, holder);
@@ -384,13 +392,18 @@ void Graphics::BlitBox(Image* img, const Rect& srcIn, const Rect& dest) {
 void Graphics::BlitTransformed(Image* img, const Rect& srcIn, const double m[6]) {
     if (!img || !mDestImage || Empty(srcIn)) return;
     // The source is clipped to the image; the mapping stays that of srcIn.
-    Rect src = srcIn.Intersection(ImageBounds(img));
+    Rect src = Sane(srcIn).Intersection(ImageBounds(img));
     if (Empty(src)) return;
     double det = m[0] * m[4] - m[1] * m[3];
     if (det == 0 || !std::isfinite(det)) return;
     // Device -> source-local: s = inv * (d - b), then shifted to the clipped part.
     double i00 = m[4] / det, i01 = -m[1] / det, i10 = -m[3] / det, i11 = m[0] / det;
-    double offU = src.mX - srcIn.mX, offV = src.mY - srcIn.mY;
+    // A source squeezed to under a millionth of its size covers no pixel
+    // centre worth finding, and larger steps could overflow the 16.16 sums.
+    if (!(std::fabs(i00) <= 1e6 && std::fabs(i01) <= 1e6 && std::fabs(i10) <= 1e6 &&
+          std::fabs(i11) <= 1e6))
+        return;
+    double offU = static_cast<double>(src.mX) - srcIn.mX, offV = static_cast<double>(src.mY) - srcIn.mY;
     int sw = src.mWidth, sh = src.mHeight;
 
     // Device bounding box of the clipped source.
@@ -488,15 +501,16 @@ void Graphics::FillDeviceRect(const Rect& r) {
 
 void Graphics::FillRect(int x, int y, int w, int h) {
     if (mRecorder) mRecorder->FillRect(*this, Rect(x, y, w, h));
-    FillDeviceRect(Rect(FloorInt(static_cast<double>(x) + mState.mTransX),
-                        FloorInt(static_cast<double>(y) + mState.mTransY), w, h));
+    FillDeviceRect(DeviceRect(x, y, w, h));
 }
 
 void Graphics::DrawRect(int x, int y, int w, int h) {
     if (mRecorder) mRecorder->DrawRect(*this, Rect(x, y, w, h));
     if (w <= 0 || h <= 0) return;
-    int dx = FloorInt(static_cast<double>(x) + mState.mTransX);
-    int dy = FloorInt(static_cast<double>(y) + mState.mTransY);
+    Rect r = DeviceRect(x, y, w, h);
+    int dx = r.mX, dy = r.mY;
+    w = r.mWidth;
+    h = r.mHeight;
     // Each border pixel once, so a translucent outline has no darker corners.
     FillDeviceRect(Rect(dx, dy, w, 1));
     if (h > 1) FillDeviceRect(Rect(dx, dy + h - 1, w, 1));
@@ -527,28 +541,31 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     blit::Picked<blit::FillFn> loop;
     if (!blit::PickFill(mState.mDrawMode, color, loop)) return;
     const Rect& clip = mState.mClipRect;
+    if (Empty(clip)) return;
     int pitch = mDestImage->GetWidth();
-    // Bresenham, both ends included.
-    long long dx = std::llabs(static_cast<long long>(bx) - ax);
-    long long dy = -std::llabs(static_cast<long long>(by) - ay);
-    int stepX = ax < bx ? 1 : -1, stepY = ay < by ? 1 : -1;
-    long long err = dx + dy;
-    int x = ax, y = ay;
-    for (;;) {
-        if (clip.Contains(x, y)) {
-            uint32_t* p = bits + static_cast<size_t>(y) * pitch + x;
-            loop.For(p, 1)(p, 1, color);
-        }
-        if (x == bx && y == by) break;
-        long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += stepX;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += stepY;
-        }
+    // One pixel per step along the longer axis, the other coordinate rounded
+    // half away from the start: minor = start + floor((2 i |dm| + |dM|) / 2 |dM|).
+    // Written per step rather than incrementally, so only the steps inside the
+    // clip are visited however long the line.
+    bool xMajor = std::abs(static_cast<long long>(bx) - ax) >= std::abs(static_cast<long long>(by) - ay);
+    int m0 = xMajor ? ax : ay, m1 = xMajor ? bx : by;   // major axis
+    int n0 = xMajor ? ay : ax, n1 = xMajor ? by : bx;   // minor axis
+    long long dM = std::llabs(static_cast<long long>(m1) - m0), dm = std::llabs(static_cast<long long>(n1) - n0);
+    int sM = m1 >= m0 ? 1 : -1, sm = n1 >= n0 ? 1 : -1;
+    int lo = xMajor ? clip.mX : clip.mY, hi = (xMajor ? clip.mX + clip.mWidth : clip.mY + clip.mHeight) - 1;
+    // Steps i in [0, dM] whose major coordinate m0 + sM * i lies in [lo, hi].
+    long long iFrom = sM > 0 ? static_cast<long long>(lo) - m0 : static_cast<long long>(m0) - hi;
+    long long iTo = sM > 0 ? static_cast<long long>(hi) - m0 : static_cast<long long>(m0) - lo;
+    iFrom = std::max(iFrom, 0LL);
+    iTo = std::min(iTo, dM);
+    for (long long i = iFrom; i <= iTo; ++i) {
+        long long minor = n0 + sm * ((2 * i * dm + dM) / (2 * dM));
+        long long major = m0 + sM * i;
+        long long x = xMajor ? major : minor, y = xMajor ? minor : major;
+        if (x < clip.mX || y < clip.mY || x >= clip.mX + clip.mWidth || y >= clip.mY + clip.mHeight)
+            continue;
+        uint32_t* p = bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x);
+        loop.For(p, 1)(p, 1, color);
     }
     mDestImage->BitsChanged();
 }
@@ -556,9 +573,9 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
 void Graphics::FillCoverage(const uint8_t* coverage, int pitch, int width, int height, int x,
                             int y) {
     if (!mDestImage || !coverage || width <= 0 || height <= 0) return;
-    int dx = FloorInt(static_cast<double>(x) + mState.mTransX);
-    int dy = FloorInt(static_cast<double>(y) + mState.mTransY);
-    Rect d = Rect(dx, dy, width, height).Intersection(mState.mClipRect);
+    Rect full = DeviceRect(x, y, width, height);
+    int dx = full.mX, dy = full.mY;
+    Rect d = full.Intersection(mState.mClipRect);
     if (Empty(d)) return;
     uint32_t* bits = mDestImage->GetBits();
     if (!bits) return;

@@ -137,6 +137,8 @@ private:
     };
 
     Rect TargetBounds() const;
+    // [floor(x + tx), floor(y + ty), w, h], held far from overflowing.
+    Rect DeviceRect(int x, int y, int w, int h) const;
     // Plain copy of src (already clipped to the image) with its top left at
     // device (dx, dy).
     void BlitPlain(Image* img, int dx, int dy, const Rect& src);

@@ -134,7 +134,12 @@ SexyAppBase::~SexyAppBase() {
     mScreenImage = nullptr;
     mCursors->ReleaseSystemResources();
     mWindow.reset();
-    if (mVideoStarted) SDL_Quit();
+    if (mVideoStarted) {
+        // Counted, so another application object's SDL stays up; the last one
+        // shuts SDL down entirely.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
     if (mCurlStarted) curl_global_cleanup();
     if (mInstanceLock) std::fclose(mInstanceLock);  // releases the lock
     mSettings.reset();
@@ -157,6 +162,7 @@ bool SexyAppBase::StartVideo(std::string* error) {
 }
 
 void SexyAppBase::Init() {
+    if (mInitDone) return;
     // 1. The data folder.
     mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
 
@@ -246,7 +252,11 @@ void SexyAppBase::Init() {
 }
 
 void SexyAppBase::Start() {
-    if (!mInitDone) return;  // Init stopped early, or never ran
+    if (!mInitDone) {
+        // After an early Shutdown() this is expected; otherwise Init was forgotten.
+        if (!mShutdown) Diagnostic("Start() without a successful Init(); nothing runs");
+        return;
+    }
     try {
         while (UpdateAppStep()) {
         }

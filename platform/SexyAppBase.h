@@ -203,7 +203,7 @@ public:
     // Test views of headless effects.
     int GetMinimizeRequests() const { return mMinimizeRequests; }
     bool IsFpsOverlayShown() const { return mShowFps; }
-    uint64_t GetTickCount() const { return mTickCount; }
+    uint64_t GetTicksRun() const { return mTickCount; }
 
 protected:
     // Called by LoadGeneralResources before each resource. Headless, it waits

@@ -143,9 +143,25 @@ TEST(Blend, PixelTable) {
     }
 }
 
+// Runs the body with the baseline loops and, where the processor has them,
+// with the vector ones, restoring the default afterwards.
+class BothLoopSets : public testing::Test {
+protected:
+    void TearDown() override { blit::UseSimdRows(true); }
+    template <typename F>
+    void ForEachSet(F body) {
+        for (bool simd : {false, true}) {
+            if (blit::UseSimdRows(simd) != simd) continue;  // no vector set here
+            SCOPED_TRACE(simd ? "vector loops" : "baseline loops");
+            body();
+        }
+    }
+};
+
 // Every source alpha and channel pair against every target channel, through
 // the opaque-target loops; translucent targets on a coarser grid.
-TEST(Blend, RowLoopsMatchTheRulesForAllSourcesAndTargets) {
+TEST_F(BothLoopSets, RowLoopsMatchTheRulesForAllSourcesAndTargets) {
+  ForEachSet([] {
     MemoryImage src(256, 256);
     for (int a = 0; a < 256; ++a)
         for (int c = 0; c < 256; ++c) src.GetBits()[a * 256 + c] = Argb(c, 255 - c, c ^ 0x5A, a);
@@ -168,11 +184,13 @@ TEST(Blend, RowLoopsMatchTheRulesForAllSourcesAndTargets) {
             }
         }
     }
+  });
 }
 
 // The opaque and binary sources take their own loops; they must agree with
 // the general rule.
-TEST(Blend, OpaqueAndBinarySourcesMatchTheRule) {
+TEST_F(BothLoopSets, OpaqueAndBinarySourcesMatchTheRule) {
+  ForEachSet([] {
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "opaque");
         MemoryImage src(16, 16);
@@ -199,9 +217,11 @@ TEST(Blend, OpaqueAndBinarySourcesMatchTheRule) {
             }
         }
     }
+  });
 }
 
-TEST(Blend, TranslucentFillMatchesTheRule) {
+TEST_F(BothLoopSets, TranslucentFillAndCoverageMatchTheRule) {
+  ForEachSet([] {
     MemoryImage dst(4, 1);
     uint32_t d[4] = {Argb(10, 20, 30, 255), 0, Argb(200, 0, 9, 100), Argb(0, 0, 0, 255)};
     std::copy(d, d + 4, dst.GetBits());
@@ -213,6 +233,50 @@ TEST(Blend, TranslucentFillMatchesTheRule) {
     std::copy(d, d + 4, dst.GetBits());
     g.FillRect(0, 0, 4, 1);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Px(dst, i, 0), RefAdditive(d[i], Argb(250, 128, 3, 90)));
+    const uint8_t cov[4] = {255, 200, 1, 0};
+    for (int mode : {DRAWMODE_NORMAL, DRAWMODE_ADDITIVE}) {
+        std::copy(d, d + 4, dst.GetBits());
+        g.SetDrawMode(mode);
+        g.FillCoverage(cov, 4, 4, 1, 0, 0);
+        for (int i = 0; i < 4; ++i) {
+            uint32_t s = Argb(250, 128, 3, blit::Mul(cov[i], 90));
+            EXPECT_EQ(Px(dst, i, 0), mode == DRAWMODE_NORMAL ? RefNormal(d[i], s) : RefAdditive(d[i], s));
+        }
+    }
+  });
+}
+
+// The two loop sets give the same pixels for every kind of draw.
+TEST_F(BothLoopSets, VectorAndBaselineLoopsDrawIdentically) {
+    MemoryImage sprite(37, 29);
+    for (int i = 0; i < 37 * 29; ++i)
+        sprite.GetBits()[i] = (i * 2654435761u) & ((i % 7) ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    std::vector<uint32_t> results[2];
+    int set = 0;
+    ForEachSet([&] {
+        MemoryImage screen(200, 150);
+        for (int i = 0; i < 200 * 150; ++i) screen.GetBits()[i] = (i * 40503u) | (i % 3 ? 0xFF000000u : 0u);
+        Graphics g(&screen);
+        for (int mode : {DRAWMODE_NORMAL, DRAWMODE_ADDITIVE}) {
+            g.SetDrawMode(mode);
+            for (bool colorize : {false, true}) {
+                g.SetColorizeImages(colorize);
+                g.SetColor(Color(200, 90, 255, 170));
+                g.DrawImage(&sprite, 3, 4);
+                g.DrawImage(&sprite, Rect(50, 10, 61, 45), Rect(0, 0, 37, 29));
+                g.DrawImageMirror(&sprite, Rect(120, 5, 30, 20), Rect(2, 2, 30, 20));
+                g.DrawImageRotated(&sprite, 60, 70, 0.7);
+                g.DrawImageTransform(&sprite, Transform2D().RotateRad(-2.2).Scale(2.5, 1.5), 150, 100);
+                g.DrawImageBox(Rect(5, 90, 70, 50), &sprite);
+                g.FillRect(100, 100, 30, 20);
+                g.DrawLine(0, 149, 199, 0);
+            }
+        }
+        results[set++] = Pixels(screen);
+    });
+    if (set == 2) {
+        EXPECT_EQ(results[0], results[1]);
+    }
 }
 
 // ---- shapes ----
@@ -259,6 +323,42 @@ TEST(Shapes, ExactPixelSets) {
         if (c.kind == 2) g.DrawLine(c.a, c.b, c.c, c.d);
         EXPECT_EQ(Lit(img), c.expected);
     }
+}
+
+// Scripts can hand over any number; extreme ones must neither overflow nor
+// walk a billion-pixel line.
+TEST(Shapes, ExtremeCoordinatesAreClippedSafely) {
+    const int big = 2147483647, small = -2147483647 - 1;
+    MemoryImage img(10, 10);
+    auto src = Solid(4, 4, Argb(1, 2, 3, 255));
+    Graphics g(&img);
+    g.SetColor(Color(255, 0, 0));
+    g.Translate(1e30f, -1e30f);
+    g.FillRect(0, 0, 5, 5);
+    g.SetTranslation(0, 0);
+    g.FillRect(big - 3, 0, big, big);
+    g.FillRect(small, small, big, big);
+    g.DrawRect(small, small, big, big);
+    g.DrawImage(src.get(), big, big);
+    g.DrawImage(src.get(), 0, 0, Rect(small, small, big, big));
+    g.DrawImage(src.get(), Rect(small, small, big, big), Rect(small, small, big, big));
+    g.DrawImageBox(Rect(small, small, big, big), Rect(small, 0, big, big), src.get());
+    g.DrawImageRotated(src.get(), big, small, 1.0, Rect(small, small, big, big));
+    g.ClipRect(small, small, big, big);  // ends at -1: an empty clip
+    g.FillRect(0, 0, 10, 10);
+    EXPECT_TRUE(Lit(img).empty());  // every one of these lies off the image
+
+    Graphics whole(&img);
+    whole.FillRect(-5, -5, big, big);
+    EXPECT_EQ(Lit(img), RectSet(0, 0, 10, 10));
+
+    MemoryImage line(10, 10);
+    Graphics gl(&line);
+    gl.SetColor(Color(255, 0, 0));
+    gl.DrawLine(-1000000000, 5, 1000000000, 5);
+    gl.DrawLine(-1000000000, -1000000000, 1000000000, 1000000000);
+    EXPECT_EQ(Lit(line).count({3, 5}), 1u);
+    EXPECT_EQ(Lit(line).count({7, 7}), 1u);
 }
 
 TEST(Shapes, TranslucentOutlineBlendsEachPixelOnce) {
@@ -384,6 +484,9 @@ TEST(GraphicsStateTest, EmptyAndNullDrawsDoNothing) {
     g.DrawImageRotated(nullptr, 0, 0, 1.0);
     g.DrawImageTransform(src.get(), Transform2D().Scale(0, 1));
     g.DrawImageTransform(src.get(), Transform2D().RotateRad(1).Scale(0, 0));
+    g.DrawImageTransform(src.get(), Transform2D().RotateRad(1).Scale(1e-300, 1e-300), 5, 5);
+    g.DrawImageTransform(src.get(), Transform2D().RotateRad(1).Scale(1e300, 1e300), 5, 5);
+    g.DrawImageRotatedF(src.get(), NAN, 1.f, 0.5);
     g.FillCoverage(nullptr, 0, 4, 4, 0, 0);
     EXPECT_TRUE(Lit(img).empty());
 
@@ -567,7 +670,9 @@ TEST(Rotation, SoftEdgesDoNotDarkenAndKeepStraightAlpha) {
     Graphics g(&screen);
     g.DrawImageTransform(&src, Transform2D().RotateRad(0.7).Scale(3, 3), 5, 5);
     for (uint32_t p : Pixels(screen)) {
-        if (p >> 24) EXPECT_EQ(p & 0xFFFFFF, 0xFFFFFFu) << std::hex << p;
+        if (p >> 24) {
+            EXPECT_EQ(p & 0xFFFFFF, 0xFFFFFFu) << std::hex << p;
+        }
     }
 }
 

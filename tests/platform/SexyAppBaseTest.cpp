@@ -154,7 +154,7 @@ protected:
 
 private:
     static constexpr const char* kVariables[] = {"PYX_DATA_HOME", "PYX_DESKTOP", "PYX_SCRIPT",
-                                                 "PYX_STEP_LIMIT"};
+                                                 "PYX_STEP_LIMIT", "PYX_SINGLE_INSTANCE"};
     std::vector<std::tuple<const char*, std::string, bool>> mSaved;
 };
 
@@ -296,6 +296,32 @@ TEST_F(SexyAppBaseTest, HookExceptionWhileLoadingJoinsTheLoaderBeforePassingThro
     EXPECT_THROW(app.Start(), std::logic_error);
     EXPECT_TRUE(app.loaderEnded);
     EXPECT_TRUE(app.mShutdown);
+}
+
+TEST_F(SexyAppBaseTest, StepsNestInsideHooks) {
+    TraceApp app;
+    int nestedInLoaded = 0;
+    app.onLoad = [](TraceApp& a) {
+        a.mNumLoadingThreadTasks = 3;
+        for (int i = 0; i < 3 && a.WaitLoadingTick(); ++i) ++a.mCompletedLoadingThreadTasks;
+    };
+    app.onUpdate = [](TraceApp& a) {
+        // A script waiting for a result steps the loop from inside a tick.
+        if (a.updates == 2) {
+            EXPECT_TRUE(a.UpdateAppStep());
+            EXPECT_TRUE(a.UpdateAppStep());
+        }
+    };
+    app.onLoaded = [&](TraceApp& a) {
+        if (nestedInLoaded++ == 0) a.StepTicks(2);
+    };
+    app.Init();
+    app.StepTicks(8);
+    EXPECT_EQ(app.updates, 12);
+    EXPECT_EQ(app.GetTicksRun(), 12u);
+    EXPECT_EQ(nestedInLoaded, 1);  // the nested steps did not run the hook again
+    EXPECT_EQ(app.trace, (std::vector<std::string>{"init", "loaded"}));
+    EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
 }
 
 // ---------------------------------------------------------------- lockstep loading
@@ -538,6 +564,32 @@ TEST_F(SexyAppBaseTest, WindowEventsAndShortcuts) {
     }
 }
 
+TEST_F(SexyAppBaseTest, ASecondCopyFindsTheLockTakenAndEndsWithZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto twoCopies = [] {
+        platform::SetHeadless(false);  // the lock is not used headless
+        TraceApp first;
+        first.mOnlyAllowOneCopyToRun = true;
+        first.Init();
+        TraceApp second;
+        second.mOnlyAllowOneCopyToRun = true;
+        second.Init();
+        std::fprintf(stderr, "second copy started\n");
+        std::_Exit(7);
+    };
+    EXPECT_EXIT(twoCopies(), testing::ExitedWithCode(0), "another copy is already running");
+    setenv("PYX_SINGLE_INSTANCE", "0", 1);
+    EXPECT_EXIT(twoCopies(), testing::ExitedWithCode(7), "second copy started");
+    unsetenv("PYX_SINGLE_INSTANCE");
+
+    // Headless runs (the tests) never take it.
+    TraceApp first, second;
+    first.mOnlyAllowOneCopyToRun = second.mOnlyAllowOneCopyToRun = true;
+    first.Init();
+    second.Init();
+    EXPECT_NE(second.GetScreenImage(), nullptr);
+}
+
 // ---------------------------------------------------------------- focus
 
 TEST_F(SexyAppBaseTest, FocusLossReleasesButtonsClearsKeysThenCallsTheHook) {
@@ -657,7 +709,7 @@ TEST_F(SexyAppBaseTest, StepLimitShutsTheRunDown) {
     app.Init();
     app.Start();
     EXPECT_EQ(app.updates, 25);
-    EXPECT_EQ(app.GetTickCount(), 25u);
+    EXPECT_EQ(app.GetTicksRun(), 25u);
 }
 
 TEST_F(SexyAppBaseTest, ScriptedInputReachesTheWidgetsAtItsTicks) {
@@ -681,7 +733,7 @@ TEST_F(SexyAppBaseTest, ScriptedInputReachesTheWidgetsAtItsTicks) {
     std::vector<std::pair<uint64_t, std::string>> timed;
     widget.onCall = [&](RecordingWidget*, const std::string& call) {
         if (call != "update" && call.rfind("updatef", 0) != 0 && call != "draw")
-            timed.emplace_back(app.GetTickCount(), call);
+            timed.emplace_back(app.GetTicksRun(), call);
     };
     app.onInit = [&](TraceApp& a) {
         a.mWidgetManager->AddWidget(&widget);
@@ -704,7 +756,7 @@ TEST_F(SexyAppBaseTest, ScriptedInputReachesTheWidgetsAtItsTicks) {
         if (t.second != "enter" && t.second != "leave" && t.second != "gotfocus") input.push_back(t);
     EXPECT_EQ(input, expected);
     EXPECT_EQ(app.trace, (std::vector<std::string>{"init", "loaded", "lostfocus", "gotfocus"}));
-    EXPECT_EQ(app.GetTickCount(), 11u);
+    EXPECT_EQ(app.GetTicksRun(), 11u);
     app.mWidgetManager->RemoveWidget(&widget);
 }
 
@@ -716,7 +768,7 @@ TEST_F(SexyAppBaseTest, TestPatternRunHeadlessCapturesItsPattern) {
         platform::TestPatternApp app;
         app.Init();
         app.Start();
-        EXPECT_EQ(app.GetTickCount(), 5u);
+        EXPECT_EQ(app.GetTicksRun(), 5u);
     }
     Sexy::MemoryImage img;
     std::string error;
