@@ -24,9 +24,11 @@
 #include "platform/KeyCodes.h"
 #include "platform/MemoryImage.h"
 #include "platform/MessageBox.h"
+#include "platform/MusicInterface.h"
 #include "platform/PathResolver.h"
 #include "platform/ResourceManager.h"
 #include "platform/SettingsStore.h"
+#include "platform/SoundManager.h"
 #include "platform/WidgetManager.h"
 #include "platform/Window.h"
 
@@ -130,6 +132,13 @@ SexyAppBase::~SexyAppBase() {
     mWidgetManager = nullptr;
     mOwnedResourceManager.reset();
     mResourceManager = nullptr;
+    // The device first, so the audio callback has stopped before the songs
+    // and the mixer go; then SDL's audio, before video and SDL itself.
+    if (mOwnedSoundManager) mOwnedSoundManager->CloseDevice();
+    mMusicInterface = nullptr;
+    mOwnedMusicInterface.reset();
+    mSoundManager = nullptr;
+    mOwnedSoundManager.reset();
     mOwnedScreen.reset();
     mScreenImage = nullptr;
     mCursors->ReleaseSystemResources();
@@ -220,7 +229,16 @@ void SexyAppBase::Init() {
     mScreenImage = mOwnedScreen.get();
     mSelfPace = !(mVSyncUpdates && mWindow->GetPresenter().IsVSync());
 
-    // 7. Sound and music: no sound layer yet, so both stay null.
+    // 7. Sound and music. Without a device the mixer stays silent (one line
+    // is written) and every call still works.
+    mOwnedSoundManager = std::make_unique<SoundManager>();
+    mSoundManager = mOwnedSoundManager.get();
+    mOwnedMusicInterface = std::make_unique<MusicInterface>(mSoundManager->GetMixer());
+    mMusicInterface = mOwnedMusicInterface.get();
+    mSoundManager->SetMusicInterface(mMusicInterface);
+    mSoundManager->SetVolume(mSfxVolume);
+    mMusicInterface->SetVolume(mMusicVolume);
+    mSoundManager->OpenDevice();
 
     // 8. Widget and resource managers, and the input that feeds the widgets.
     mOwnedWidgetManager = std::make_unique<WidgetManager>();
@@ -229,6 +247,7 @@ void SexyAppBase::Init() {
     mWidgetManager->mHeight = mHeight;
     mOwnedResourceManager = std::make_unique<ResourceManager>();
     mResourceManager = mOwnedResourceManager.get();
+    mResourceManager->SetAudio(mSoundManager);
     mInput = std::make_unique<platform::InputTranslator>(mWidgetManager);
     mInput->onToggleFullscreen = [this] { SetWindowedMode(!mIsWindowed); };
     mInput->onQuit = [this] { Shutdown(); };
@@ -322,6 +341,7 @@ double SexyAppBase::GetMusicVolume() { return mMusicVolume; }
 
 void SexyAppBase::SetMusicVolume(double volume) {
     mMusicVolume = ClampVolume(volume);
+    if (mMusicInterface) mMusicInterface->SetVolume(mMusicVolume);
     RegistryWriteDouble(kMusicVolumeKey, mMusicVolume);
 }
 
@@ -329,6 +349,7 @@ double SexyAppBase::GetSfxVolume() { return mSfxVolume; }
 
 void SexyAppBase::SetSfxVolume(double volume) {
     mSfxVolume = ClampVolume(volume);
+    if (mSoundManager) mSoundManager->SetVolume(mSfxVolume);
     RegistryWriteDouble(kSfxVolumeKey, mSfxVolume);
 }
 
@@ -406,7 +427,7 @@ void SexyAppBase::EnableCustomCursors(bool enabled) {
 
 void SexyAppBase::PlaySample(int id) {
     if (id < 0 || !mSoundManager) return;
-    // The sound layer plays it once it exists.
+    mSoundManager->PlaySound(id, 1.0);
 }
 
 void SexyAppBase::MsgBox(const std::string& text, const std::string& caption) {

@@ -40,7 +40,7 @@ extern SexyAppBase* gSexyAppBase;
 //
 // Life: construct, set the naming and screen fields, Init(), Start() (returns
 // once Shutdown() was called), destroy. The destructor stores the settings
-// and shuts SDL and libcurl down; nothing is left to run from atexit.
+// and shuts audio, SDL and libcurl down; nothing is left to run from atexit.
 //
 // Headless (platform::IsHeadless()): SDL's dummy drivers, the manual clock,
 // exactly one tick and one frame per step (UpdateF of 10 ms), no pacing, and
@@ -92,8 +92,8 @@ public:
     // ---- components (owned by the base; null until Init creates them) ----
     WidgetManager* mWidgetManager = nullptr;
     ResourceManager* mResourceManager = nullptr;
-    SoundManager* mSoundManager = nullptr;      // no sound layer yet: stays null
-    MusicInterface* mMusicInterface = nullptr;  // no sound layer yet: stays null
+    SoundManager* mSoundManager = nullptr;
+    MusicInterface* mMusicInterface = nullptr;
     MemoryImage* mScreenImage = nullptr;
 
     // ---- hooks ----
@@ -150,7 +150,8 @@ public:
     void SetCursorImage(int slot, Image* img);
     void EnableCustomCursors(bool enabled);
 
-    // Nothing for -1 or while there is no sound manager.
+    // Plays sound id at full play volume; nothing for -1, unknown ids or
+    // while there is no sound manager.
     void PlaySample(int id);
     void MsgBox(const std::string& text, const std::string& caption);
     // "Resource Error" with the resource manager's error text; fatal flushes
@@ -248,6 +249,8 @@ private:
     std::unique_ptr<platform::HeadlessScript> mScript;
     std::unique_ptr<WidgetManager> mOwnedWidgetManager;
     std::unique_ptr<ResourceManager> mOwnedResourceManager;
+    std::unique_ptr<SoundManager> mOwnedSoundManager;
+    std::unique_ptr<MusicInterface> mOwnedMusicInterface;
     std::unique_ptr<MemoryImage> mOwnedScreen;
 
     std::vector<std::string> mCommandLine;

@@ -3,6 +3,19 @@
 #include <luabind/luabind.hpp>
 
 #include "framework/data/CStringTable_lua.h"
+#include "framework/gui/CBaseWidget_lua.h"
+#include "framework/gui/CBaseWindow_lua.h"
+#include "framework/gui/CButtonWidget_lua.h"
+#include "framework/gui/CCheckboxWidget_lua.h"
+#include "framework/gui/CFont_lua.h"
+#include "framework/gui/CHyperlinkWidget_lua.h"
+#include "framework/gui/CImage_lua.h"
+#include "framework/gui/CImageWidget_lua.h"
+#include "framework/gui/CLabelWidget_lua.h"
+#include "framework/gui/CLoader_lua.h"
+#include "framework/gui/CLuaWindow_lua.h"
+#include "framework/gui/CSexyWidgetAgent_lua.h"
+#include "framework/gui/CWidgetComposition_lua.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLua_lua.h"
 
@@ -17,21 +30,21 @@ void RegisterToolkitLuaBindings(kv::lua::CLua& machine) {
         return;
     luabind::scope entries;
     entries, LuaBindCStringTable();  // 1. CStringTable, 2. string_table
-    // 3. CTemplate
-    // 4. CChildIterator
-    // 5. CLoader
+    entries, LuaBindCTemplate();  // 3. CTemplate
+    entries, LuaBindCChildIterator();  // 4. CChildIterator
+    entries, LuaBindCLoader();  // 5. CLoader
     // 6. CRect
     // 7. CFRect
     // 8. CIntInsets
     // 9. CColor
-    // 10. CImage
+    entries, LuaBindCImage();  // 10. CImage
     entries, kv::lua::LuaBindCLua();  // 11. CLua
     // 12. SexyWidgetManager
-    // 13. SexyFont
-    // 14. CFont
-    // 15. SexyResourceManager
-    // 16. CBaseWidget
-    // 17. CWidgetComposition
+    entries, LuaBindSexyFont();  // 13. SexyFont
+    entries, LuaBindCFont();  // 14. CFont
+    entries, LuaBindSexyResourceManager();  // 15. SexyResourceManager
+    entries, LuaBindCBaseWidget();  // 16. CBaseWidget
+    entries, LuaBindCWidgetComposition();  // 17. CWidgetComposition
     luabind::module(L)[entries];
 
     RegisterWidgetLuaBindings(machine);
@@ -42,35 +55,35 @@ void RegisterWidgetLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     luabind::scope entries;
-    // 1. ConvertToCWidgetComposition
-    // 2. ConvertToCButtonWidget
-    // 3. ConvertToCBaseWindow
-    // 4. ConvertToCCheckboxWidget
+    entries, LuaBindConvertToCWidgetComposition();  // 1. ConvertToCWidgetComposition
+    entries, LuaBindConvertToCButtonWidget();  // 2. ConvertToCButtonWidget
+    entries, LuaBindConvertToCBaseWindow();  // 3. ConvertToCBaseWindow
+    entries, LuaBindConvertToCCheckboxWidget();  // 4. ConvertToCCheckboxWidget
     // 5. ConvertToCEditWidget
-    // 6. ConvertToCImageWidget
-    // 7. ConvertToCLabelWidget
-    // 8. ConvertToCLuaWindow
+    entries, LuaBindConvertToCImageWidget();  // 6. ConvertToCImageWidget
+    entries, LuaBindConvertToCLabelWidget();  // 7. ConvertToCLabelWidget
+    entries, LuaBindConvertToCLuaWindow();  // 8. ConvertToCLuaWindow
     // 9. ConvertToCSliderWidget
     // 10. ConvertToCListWidget
     // 11. ConvertToCFlashWidget
     // 12. ConvertToCFlashHintWidget
     // 13. ConvertToCScrollWidget
-    // 14. CSexyWidgetAgent
-    // 15. CBaseWindow
-    // 16. CLuaWindow
-    // 17. CButtonWidget
-    // 18. CCheckboxWidget
+    entries, LuaBindCSexyWidgetAgent();  // 14. CSexyWidgetAgent
+    entries, LuaBindCBaseWindow();  // 15. CBaseWindow
+    entries, LuaBindCLuaWindow();  // 16. CLuaWindow
+    entries, LuaBindCButtonWidget();  // 17. CButtonWidget
+    entries, LuaBindCCheckboxWidget();  // 18. CCheckboxWidget
     // 19. CEditWidget
-    // 20. CImageWidget
-    // 21. CLabelWidget
+    entries, LuaBindCImageWidget();  // 20. CImageWidget
+    entries, LuaBindCLabelWidget();  // 21. CLabelWidget
     // 22. CSliderWidget
-    // 23. CHyperlinkWidget
+    entries, LuaBindCHyperlinkWidget();  // 23. CHyperlinkWidget
     // 24. CListWidget
     // 25. CFlashWidget
     // 26. CFlashHintWidget
     // 27. CScrollWidget
-    // 28. SetCursor
-    // 29. ApplyCursor
+    entries, LuaBindSetCursor();  // 28. SetCursor
+    entries, LuaBindApplyCursor();  // 29. ApplyCursor
     luabind::module(L)[entries];
 }
 

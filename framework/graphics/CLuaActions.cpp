@@ -1,0 +1,71 @@
+#include "framework/graphics/CLuaActions.h"
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/base_object.hpp>
+#include <boost/serialization/string.hpp>
+
+#include "framework/graphics/CParticleNode.h"
+#include "framework/graphics/ScriptCall.h"
+#include "framework/lua/CLua.h"
+#include "framework/lua/CLuaRefSerializator.h"
+
+namespace kv::graphics {
+
+namespace {
+
+bool ShouldReport(const CParticleNode* node, const void* source, bool reportedWithoutNode) {
+    return node ? !node->HasReportedScriptFailure(source) : !reportedWithoutNode;
+}
+
+void NoteFailure(CParticleNode* node, const void* source, bool& reportedWithoutNode) {
+    if (node)
+        node->NoteScriptFailure(source);
+    else
+        reportedWithoutNode = true;
+}
+
+}  // namespace
+
+void CLuaAction::Do(CParticleNode* node, float dt) {
+    if (!mLua || mFunction.empty())
+        return;
+    const bool report = ShouldReport(node, this, mReportedWithoutNode);
+    // The script gets the node shared, so a reference it keeps cannot
+    // outlive the node; a node that nothing shares goes as a plain pointer.
+    bool ok;
+    if (const auto owned = node ? node->weak_from_this().lock() : CParticleNode::NodePtr())
+        ok = CallScriptFunction(mLua, mFunction, report, owned, dt);
+    else
+        ok = CallScriptFunction(mLua, mFunction, report, node, dt);
+    if (!ok)
+        NoteFailure(node, this, mReportedWithoutNode);
+}
+
+template <class Archive>
+void CLuaAction::serialize(Archive& ar, const unsigned int /*version*/) {
+    ar & boost::serialization::base_object<CParticleAction>(*this);
+    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    ar & mFunction;
+}
+
+void CLuaStringAction::Do(CParticleNode* node, float dt) {
+    if (!Step(dt))
+        return;
+    if (!mLua || mCode.empty())
+        return;
+    if (!RunScriptText(mLua, mCode, ShouldReport(node, this, mReportedWithoutNode)))
+        NoteFailure(node, this, mReportedWithoutNode);
+}
+
+template <class Archive>
+void CLuaStringAction::serialize(Archive& ar, const unsigned int /*version*/) {
+    ar & boost::serialization::base_object<CParticleAction>(*this);
+    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    ar & mCode;
+}
+
+}  // namespace kv::graphics
+
+BOOST_CLASS_EXPORT_IMPLEMENT(kv::graphics::CLuaAction)
+BOOST_CLASS_EXPORT_IMPLEMENT(kv::graphics::CLuaStringAction)

@@ -1,0 +1,20 @@
+#include "framework/gui/CHyperlinkWidget_lua.h"
+
+#include <luabind/luabind.hpp>
+
+#include "framework/gui/CHyperlinkWidget.h"
+
+namespace kv::gui {
+
+// An index out of range throws, which luabind turns into a Lua error.
+luabind::scope LuaBindCHyperlinkWidget() {
+    using luabind::constructor;
+    return luabind::class_<CHyperlinkWidget, CWidgetComposition>("CHyperlinkWidget")
+        .def(constructor<const CLoader::CTemplate*>())
+        .def(constructor<const CFont&, const std::string&, const std::string&, int>())
+        .def("SetJustification", &CHyperlinkWidget::SetJustification)
+        .def("GetJustification", &CHyperlinkWidget::GetJustification)
+        .def("SetColor", &CHyperlinkWidget::SetColor);
+}
+
+}  // namespace kv::gui

@@ -1,0 +1,24 @@
+#include "framework/gui/CLuaWindow_lua.h"
+
+#include <luabind/luabind.hpp>
+
+#include "framework/gui/CBaseWidget_lua.h"
+#include "framework/gui/CLuaWindow.h"
+#include "framework/lua/CLua.h"
+
+namespace kv::gui {
+
+luabind::scope LuaBindCLuaWindow() {
+    using luabind::class_;
+    using luabind::constructor;
+    return class_<CLuaWindow, CBaseWindow>("CLuaWindow")
+        .def(constructor<const CLoader::CTemplate*, kv::lua::CLua*>())
+        .def(constructor<kv::lua::CLua*, const CImage&, const std::string&, int>())
+        .def("SetActionHandler", &CLuaWindow::SetActionHandler)
+        .def("SetUpdateHandler", &CLuaWindow::SetUpdateHandler)
+        .def("SetGenericActionHandler", &CLuaWindow::SetGenericActionHandler);
+}
+
+luabind::scope LuaBindConvertToCLuaWindow() { return LuaBindWidgetCast<CLuaWindow>("ConvertToCLuaWindow"); }
+
+}  // namespace kv::gui
