@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/AsciiText.h"
 #include "platform/CodePage.h"
 #include "platform/PathResolver.h"
 
@@ -19,15 +20,6 @@ namespace platform {
 namespace {
 
 const char kFileName[] = "settings.ini";
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
-}
 
 std::string Trim(const std::string& s) {
     size_t begin = 0, end = s.size();

@@ -184,8 +184,17 @@ const char* checkCode(const Proto* p, int* badpc) {
             if (!(pc > 0 && ownsExtraArg(code[pc - 1]))) BAD("stray extra argument");
             continue;
         }
-        if (isProducer(i) && !(pc + 1 < C && isConsumer(code[pc + 1])))
-            BAD("open results not taken by the next instruction");
+        if (isProducer(i)) {
+            if (!(pc + 1 < C && isConsumer(code[pc + 1])))
+                BAD("open results not taken by the next instruction");
+            // The taker's registers start below the open results (a call's
+            // function and fixed arguments, a constructor's table), else
+            // luaD_precall would see a negative argument count and build
+            // the callee's frame beyond the stack it checked.
+            const Instruction next = code[pc + 1];
+            if (GET_OPCODE(next) == OP_RETURN ? GETARG_A(next) > a : GETARG_A(next) >= a)
+                BAD("open results taken from above them");
+        }
         switch (op) {
         case OP_MOVE:
         case OP_UNM:
@@ -341,13 +350,16 @@ const char* checkCode(const Proto* p, int* badpc) {
 // matter; they are numbered densely to keep the per-instruction state small.
 
 struct Analysis {
-    int nw;           // words per set; a state is two sets
-    int map[256];     // register -> bit, or -1
-    int unmap[256];   // bit -> register
+    int nw;             // words per set; a state is two sets
+    int map[256];       // register -> bit, or -1
+    int unmap[256];     // bit -> register
     int firstBit[257];  // lowest bit whose register is >= r
-    uint32_t* sets;   // per instruction: tables, then open
+    uint32_t* sets;     // per instruction: tables, then open
     unsigned char* reached;
 };
+
+// An analysis lives in a userdata: the header, then its arrays.
+const size_t kAnalysisHeader = (sizeof(Analysis) + 15) & ~(size_t)15;
 
 bool mayRunCode(OpCode op) {
     switch (op) {
@@ -459,18 +471,15 @@ void transfer(const Proto* p, const Analysis* an, int pc, const uint32_t* in, ui
         for (int w = 0; w < nw; w++) tables[w] &= ~open[w];
 }
 
-// Checks p's code and computes the register states. Always pushes exactly one
-// value (the scratch memory) on L's stack; the caller pops it. Returns an
-// error text, or NULL.
-const char* analyze(lua_State* L, const Proto* p, Analysis* an, int* badpc) {
-    an->nw = 0;
-    an->sets = NULL;
-    an->reached = NULL;
-    lua_pushnil(L);
+// Checks p's code and computes its register states in a new userdata, which
+// it pushes. Returns the analysis, or NULL with *err set (and nil pushed).
+__attribute__((noinline)) Analysis* analyze(lua_State* L, const Proto* p, const char** err, int* badpc) {
     *badpc = -1;
-    const char* err = checkCode(p, badpc);
-    if (err) return err;
-
+    *err = checkCode(p, badpc);
+    if (*err) {
+        lua_pushnil(L);
+        return NULL;
+    }
     bool used[256];
     memset(used, 0, sizeof used);
     const int C = p->sizecode;
@@ -480,6 +489,22 @@ const char* analyze(lua_State* L, const Proto* p, Analysis* an, int* badpc) {
         for (int u = 0; u < p->p[j]->sizeupvalues; u++)
             if (p->p[j]->upvalues[u].instack) used[p->p[j]->upvalues[u].idx] = true;
     int nbits = 0;
+    for (int r = 0; r < 256; r++) nbits += used[r];
+    const int nw = (nbits + 31) / 32;
+    const int words = 2 * nw;
+
+    const size_t bytes = kAnalysisHeader + (size_t)C * words * sizeof(uint32_t) +
+                         (size_t)C * sizeof(int) + 2 * (size_t)C;
+    unsigned char* mem = (unsigned char*)lua_newuserdata(L, bytes);
+    Analysis* an = (Analysis*)mem;
+    uint32_t* sets = (uint32_t*)(mem + kAnalysisHeader);
+    int* work = (int*)(sets + (size_t)C * words);
+    unsigned char* reached = (unsigned char*)(work + C);
+    unsigned char* inwork = reached + C;
+    an->nw = nw;
+    an->sets = sets;
+    an->reached = reached;
+    nbits = 0;
     for (int r = 0; r < 256; r++) {
         an->firstBit[r] = nbits;
         if (used[r]) {
@@ -490,20 +515,7 @@ const char* analyze(lua_State* L, const Proto* p, Analysis* an, int* badpc) {
         }
     }
     an->firstBit[256] = nbits;
-    const int nw = (nbits + 31) / 32;
-    const int words = 2 * nw;
-    an->nw = nw;
-
-    const size_t bytes = (size_t)C * words * sizeof(uint32_t) + (size_t)C * sizeof(int) + 2 * (size_t)C;
-    unsigned char* mem = (unsigned char*)lua_newuserdata(L, bytes);
-    lua_replace(L, -2);
-    uint32_t* sets = (uint32_t*)mem;
-    int* work = (int*)(sets + (size_t)C * words);
-    unsigned char* reached = (unsigned char*)(work + C);
-    unsigned char* inwork = reached + C;
     memset(reached, 0, 2 * (size_t)C);
-    an->sets = sets;
-    an->reached = reached;
 
     uint32_t out[16];
     int succ[2];
@@ -545,10 +557,33 @@ const char* analyze(lua_State* L, const Proto* p, Analysis* an, int* badpc) {
         if (reached[pc] && GET_OPCODE(i) == OP_SETLIST &&
             !bitHas(sets + (size_t)pc * words, an->map[GETARG_A(i)])) {
             *badpc = pc;
-            return "table constructor on a register that may not hold its table";
+            *err = "table constructor on a register that may not hold its table";
+            return NULL;
         }
     }
-    return NULL;
+    return an;
+}
+
+// The analysis of p, computed once per call: `cache` is the stack index of a
+// table from prototype addresses (the prototypes stay alive meanwhile) to
+// analyses. Leaves the stack as it was.
+Analysis* analysisOf(lua_State* L, int cache, const Proto* p, const char** err, int* badpc) {
+    lua_pushlightuserdata(L, (void*)p);
+    lua_rawget(L, cache);
+    Analysis* an = (Analysis*)lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (an != NULL) {
+        *err = NULL;
+        return an;
+    }
+    an = analyze(L, p, err, badpc);
+    if (an != NULL) {
+        lua_pushlightuserdata(L, (void*)p);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, cache);
+    }
+    lua_pop(L, 1);
+    return an;
 }
 
 // ---------------------------------------------------------------------------
@@ -612,8 +647,8 @@ const char* checkCallee(const Rec* q, const Proto* qp, bool qIsBase, int slot, i
 // Checks the records of L1 against its stack slots [0, n). frameOpen[j]
 // receives the registers of Lua frame j that may have open upvalues. Pushes
 // and pops scratch memory on L.
-__attribute__((noinline)) const char* checkThread(lua_State* L, lua_State* L1, int n, int status,
-                                                  const Rec* rec, int m, const Proto* stub,
+__attribute__((noinline)) const char* checkThread(lua_State* L, int cache, lua_State* L1, int n,
+                                                  int status, const Rec* rec, int m, const Proto* stub,
                                                   RegSet* frameOpen) {
     if (n < 1 || n > kMaxTop) return "bad stack size";
     if (m < 1) return "thread without its base call record";
@@ -624,7 +659,7 @@ __attribute__((noinline)) const char* checkThread(lua_State* L, lua_State* L1, i
         r0->top > kMaxTop)
         return "bad base call record";
     rsClear(&frameOpen[0]);
-    if (!lua_checkstack(L, 2)) return "stack overflow";
+    if (!lua_checkstack(L, 4)) return "stack overflow";
     for (int j = 1; j < m; j++) {
         const Rec* q = &rec[j - 1];
         const Rec* r = &rec[j];
@@ -651,27 +686,20 @@ __attribute__((noinline)) const char* checkThread(lua_State* L, lua_State* L1, i
             const bool reentry = !qIsBase && GET_OPCODE(qp->code[q->pc - 1]) == OP_CALL;
             if (((r->status & CIST_REENTRY) != 0) != reentry) return "bad call state";
 
-            Analysis an;
             int badpc;
-            err = analyze(L, p, &an, &badpc);
-            if (err) {
-                err = "function code failed verification";
-            } else if (!an.reached[r->pc - 1]) {
-                err = "saved instruction is unreachable";
-            } else {
-                uint32_t out[16];
-                transfer(p, &an, r->pc - 1, an.sets + (size_t)(r->pc - 1) * 2 * an.nw, out);
-                for (int bit = 0; bit < an.nw * 32 && !err; bit++) {
-                    if (!bitHas(out, bit)) continue;
-                    const int idx = r->base + an.unmap[bit];
-                    if (idx >= n || !ttistable(L1->stack + idx))
-                        err = "a table the function's code relies on is not on the stack";
-                }
-                for (int bit = 0; bit < an.nw * 32; bit++)
-                    if (bitHas(out + an.nw, bit)) rsAdd(&frameOpen[j], an.unmap[bit]);
+            const Analysis* an = analysisOf(L, cache, p, &err, &badpc);
+            if (an == NULL) return "function code failed verification";
+            if (!an->reached[r->pc - 1]) return "saved instruction is unreachable";
+            uint32_t out[16];
+            transfer(p, an, r->pc - 1, an->sets + (size_t)(r->pc - 1) * 2 * an->nw, out);
+            for (int bit = 0; bit < an->nw * 32; bit++) {
+                if (!bitHas(out, bit)) continue;
+                const int idx = r->base + an->unmap[bit];
+                if (idx >= n || !ttistable(L1->stack + idx))
+                    return "a table the function's code relies on is not on the stack";
             }
-            lua_pop(L, 1);
-            if (err) return err;
+            for (int bit = 0; bit < an->nw * 32; bit++)
+                if (bitHas(out + an->nw, bit)) rsAdd(&frameOpen[j], an->unmap[bit]);
         } else {
             if (!isTop) return "coroutine suspended across a C call (pcall, metamethod or C function)";
             if (r->status != 0 || r->base != 0 || r->pc != 0) return "bad yield record";
@@ -754,7 +782,8 @@ struct Writer {
 };
 
 // Stack of the writing function.
-enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWRefs = 4, kWBuf = 5, kWAnchor = 6, kWAnchors = 7 };
+enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWRefs = 4, kWBuf = 5, kWAnchor = 6, kWAnchors = 7,
+       kWAnalyses = 8 };
 
 [[noreturn]] void wFail(Writer* w, const char* msg) {
     lua_pushstring(w->L, msg);
@@ -1107,7 +1136,7 @@ void wThread(Writer* w) {
     }
     if (continuation)
         wFail(w, "Can't persist thread: it yielded from a C function with a continuation");
-    const char* err = checkThread(L, L1, n, status, rec, m, NULL, frameOpen);
+    const char* err = checkThread(L, kWAnalyses, L1, n, status, rec, m, NULL, frameOpen);
     for (int j = 0; j < nuv && !err; j++)
         err = checkOpenLevel(rec, m, frameOpen, n, snap[j].level, j ? snap[j - 1].level : -1);
     if (err) {
@@ -1252,6 +1281,7 @@ int persistBody(lua_State* L) {
     w.buf = (unsigned char*)lua_newuserdata(L, w.cap);  // kWBuf
     lua_pushnil(L);                                     // kWAnchor
     lua_newtable(L);                                    // kWAnchors
+    lua_newtable(L);                                    // kWAnalyses
     lua_pushvalue(L, kWRoot);
     wObject(&w);
     lua_pushlstring(L, (const char*)w.buf, w.len);
@@ -1281,7 +1311,8 @@ struct Reader {
 };
 
 // Stack of the reading function.
-enum { kRPerms = 1, kRData = 2, kRRefs = 3, kRKinds = 4, kRAnchor = 5, kRThreads = 6, kRUpvals = 7 };
+enum { kRPerms = 1, kRData = 2, kRRefs = 3, kRKinds = 4, kRAnchor = 5, kRThreads = 6, kRUpvals = 7,
+       kRAnalyses = 8 };
 
 [[noreturn]] void rFail(Reader* r, const char* what) {
     lua_pushfstring(r->L, "unpersist: %s at byte %d", what,
@@ -1489,13 +1520,11 @@ void rClosure(Reader* r, int num) {
     }
 }
 
-__attribute__((noinline)) void rVerify(Reader* r, Proto* f) {
+void rVerify(Reader* r, Proto* f) {
     lua_State* L = r->L;
-    Analysis an;
+    const char* err;
     int badpc;
-    const char* err = analyze(L, f, &an, &badpc);
-    lua_pop(L, 1);
-    if (err) {
+    if (analysisOf(L, kRAnalyses, f, &err, &badpc) == NULL) {
         lua_pushfstring(L, "bad function code (%s, instruction %d)", err, badpc + 1);
         rFail(r, lua_tostring(L, -1));
     }
@@ -1696,7 +1725,7 @@ void rThread(Reader* r, int num) {
         q->nresults = rInt(r);
         q->extra = rInt(r);
     }
-    const char* err = checkThread(L, L1, n, status, rec, m, r->stub, frameOpen);
+    const char* err = checkThread(L, kRAnalyses, L1, n, status, rec, m, r->stub, frameOpen);
     if (err) rFail(r, err);
     for (int j = 0; j < m; j++)
         if (rec[j].top > need) need = rec[j].top;
@@ -1960,6 +1989,7 @@ extern "C" int pluto_unpersist(lua_State* L) {
     pushStub(L, &r.stub, &r.nilUv);  // kRAnchor
     lua_newtable(L);                 // kRThreads
     lua_newtable(L);                 // kRUpvals
+    lua_newtable(L);                 // kRAnalyses
     rObject(&r, kCtxValue);
     if (r.pos != r.size) rFail(&r, "data goes on after the end of the root object");
     rFinish(&r);

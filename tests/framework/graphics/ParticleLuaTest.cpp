@@ -312,8 +312,8 @@ TEST_F(ParticleLuaTest, FactoriesBuildNodesOwnedByTheScript) {
         "a:InsertParticle(b) a:InsertParticle(t) "
         "a:AddAction(CMoveAction()) a:AddAction(nil) "
         "a:SetSpeed(1000, 0) a:Start() a:Update(10)");
-    EXPECT_EQ(Number("a:GetParticleNumber()"), 2);
-    EXPECT_EQ(String("a:GetParticle(2)"), "nil");
+    EXPECT_EQ(Number("a:GetParticleNumber()"), 1);  // the text node had no lifetime
+    EXPECT_EQ(String("a:GetParticle(1)"), "nil");
     EXPECT_EQ(String("b:IsEternal()"), "true");
     EXPECT_EQ(String("a:GetParticle(0):IsEternal()"), "true");
     EXPECT_NEAR(Number("a:GetPosition().x"), 10, 1e-4);
@@ -340,9 +340,11 @@ TEST_F(ParticleLuaTest, ActionConstructorsFromLua) {
     Run("m = CParticleNode() g = CFadeAction(0.9, 255.7) g:EndActionTime(1000) m:AddAction(g) "
         "m:SetLifetime(5000) m:Start() m:Update(500)");
     EXPECT_EQ(Number("m:GetColor().alpha"), 127);
-    Run("m:Update(500) b:Do(m, 1) sp:Do(m, 0)");
+    Run("m:Update(500) b:Do(m, 1)");
     EXPECT_EQ(Number("m:GetColor().alpha"), 255);
-    EXPECT_NEAR(Number("m:GetPosition().x"), 10, 1e-3);
+    EXPECT_NEAR(Number("m:GetPosition().x"), 8, 1e-3);  // a windowless curve stands at its end
+    Run("sp:Do(m, 0)");
+    EXPECT_NEAR(Number("m:GetPosition().x"), 0, 1e-3);
 }
 
 TEST_F(ParticleLuaTest, FloatVectorOperations) {

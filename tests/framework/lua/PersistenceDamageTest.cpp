@@ -262,6 +262,10 @@ std::vector<CodeCase> CodeCases() {
         {"vararg without varargs", Code({ABC(VARARG, 0, 2, 0), ret1}), "vararg in a function without varargs"},
         {"open call not taken", Code({ABC(CALL, 0, 1, 0), ABC(MOVE, 1, 0, 0), ret1}), "open results not taken"},
         {"open call at the end", Code({ABC(CALL, 0, 1, 0), ABC(RETURN, 0, 1, 0)}), "open results not taken"},
+        {"open results called from their own register", Code({ABC(CALL, 1, 1, 0), ABC(CALL, 1, 0, 1), ret1}),
+         "open results taken from above them"},
+        {"open results returned from above them", Code({ABC(VARARG, 0, 0, 0), ABC(RETURN, 1, 0, 0)}),
+         "open results taken from above them"},
         {"comparison without its jump", Code({ABC(EQ, 0, K + 0, K + 1), ABx(LOADK, 0, 0), ret1}),
          "comparison not followed by a jump"},
         {"test without its jump", Code({ABC(TEST, 0, 0, 0), ABx(LOADK, 0, 0), ret1}), "test not followed by a jump"},
@@ -327,6 +331,59 @@ TEST_F(DamageTest, ClosureUpvalueCountMustMatchItsPrototype) {
     out.Head(2, 9).Int(0).Int(0).Int(1).Int((int32_t)ABC(RETURN, 0, 1, 0)).Byte(0).Byte(0).Byte(0).Byte(2);
     out.Head(3, 10).Nil();
     EXPECT_NE(std::string::npos, Unpersist(s, out.str()).find("upvalue count differs"));
+}
+
+// A "__persist" constructor from the stream that stores its second upvalue
+// (an object still being read) in the global `name` and returns {}; numbered
+// from *num. Its first upvalue is the globals, as a permanent.
+void WriteStasher(Bytes& out, int* num, const char* name, int victim) {
+    out.Head((*num)++, 6).Byte(2);
+    out.Head((*num)++, 9).Int(1);
+    out.Str((*num)++, name);
+    out.Int(0).Int(4);
+    for (uint32_t i : {ABC(GETUPVAL, 0, 1, 0), ABC(SETTABUP, 0, K + 0, 0), ABC(NEWTABLE, 0, 0, 0),
+                       ABC(RETURN, 0, 2, 0)})
+        out.Int((int32_t)i);
+    out.Byte(2).Byte(0).Byte(0).Byte(2).Byte(0).Byte(0).Byte(0).Byte(1);
+    out.Head((*num)++, 10);
+    out.Head((*num)++, 101);
+    out.Str((*num)++, "_G");
+    out.Head((*num)++, 10).Ref(victim);
+}
+
+// Code read from a stream can run while the stream is read, and keep what it
+// sees. Whatever it kept stays usable when the rest of the stream fails.
+TEST_F(DamageTest, ObjectsLeftByAFailedReadStayUsable) {
+    // A coroutine whose second stack slot is built by the stasher; the
+    // stream ends before its call records.
+    Bytes thread;
+    int num = 1;
+    thread.Head(num++, 8).Int(0).Int(2).Nil();
+    thread.Head(num++, 5).Int(1);
+    WriteStasher(thread, &num, "stashed_thread", 1);
+    // A function with two upvalues, the first built by the stasher; the
+    // stream ends before the second.
+    Bytes function;
+    num = 1;
+    function.Head(num++, 6).Byte(2);
+    function.Head(num++, 9).Int(0).Int(0).Int(2).Int((int32_t)ABC(GETUPVAL, 0, 1, 0)).Int((int32_t)ABC(RETURN, 0, 2, 0));
+    function.Byte(2).Byte(0).Byte(0).Byte(2).Byte(0).Byte(0).Byte(0).Byte(1);
+    function.Head(num++, 10);
+    function.Head(num++, 5).Int(1);
+    WriteStasher(function, &num, "stashed_function", 1);
+
+    EXPECT_NE(std::string::npos, Unpersist(s, thread.str(), "{_G = _G}").find("data ends too early"));
+    EXPECT_NE(std::string::npos, Unpersist(s, function.str(), "{_G = _G}").find("data ends too early"));
+    EXPECT_EQ("thread dead false cannot resume dead coroutine true | function nil true true", s.RunString(R"lua(
+        collectgarbage()
+        local co, f = stashed_thread, stashed_function
+        local out = {type(co), coroutine.status(co), tostring(select(1, coroutine.resume(co))),
+                     select(2, coroutine.resume(co)), tostring(pcall(pluto.persist, {}, co)), "|",
+                     type(f), tostring(f()), tostring(pcall(pluto.persist, {[_G] = 1}, f))}
+        collectgarbage()
+        out[#out + 1] = tostring(pcall(pluto.unpersist, {}, pluto.persist({}, co)))
+        return table.concat(out, " ")
+    )lua"));
 }
 
 // --- Hostile call records -----------------------------------------------------
