@@ -67,6 +67,26 @@ const char* const kSetup = R"lua(
         end
     end
     add(getmetatable(""), "string metatable")
+
+    -- Metamethods for code read in bytecode mode: every kind that runs Lua
+    -- code from inside an instruction, some of them yielding, and garbage
+    -- with finalizers to make collection steps run code.
+    local probe = {}
+    local mt = {}
+    local function gcjunk() for i = 1, 8 do setmetatable({}, {__gc = function() end}) end end
+    for _, e in ipairs{"__add", "__sub", "__mul", "__div", "__mod", "__pow", "__unm", "__len",
+                       "__concat", "__eq", "__lt", "__le"} do
+        mt[e] = function(a, b)
+            gcjunk()
+            if not select(2, coroutine.running()) then coroutine.yield(e) end
+            return a
+        end
+    end
+    mt.__index = function(t, k) gcjunk() return k end
+    mt.__newindex = function(t, k, v) gcjunk() end
+    mt.__call = function(self, ...) gcjunk() return ... end
+    setmetatable(probe, mt)
+    add(probe, "probe")
     return out, into
 )lua";
 
@@ -96,6 +116,81 @@ public:
     lua_State* L() const { return L_; }
     void PushPermanentsForPersist() const { lua_rawgeti(L_, LUA_REGISTRYINDEX, out_); }
     void PushPermanentsForUnpersist() const { lua_rawgeti(L_, LUA_REGISTRYINDEX, into_); }
+
+    // Runs one fuzz input: one starting with 'C' is bytecode (see
+    // BytecodeStream), any other a stream.
+    bool RunInput(const uint8_t* data, size_t size) {
+        if (size > 0 && data[0] == 'C') {
+            const std::string stream = BytecodeStream(data + 1, size - 1);
+            return Run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+        }
+        return Run(data, size);
+    }
+
+    // A stream of one function whose code is the input: byte 0 its stack
+    // size, byte 1 its parameter count, byte 2 its vararg flag, then 4-byte
+    // instructions. Its constants are 1.5, "x", true, nil and 2; it holds one
+    // nested function capturing register 0; its upvalues are the globals and
+    // the harness's probe table with every metamethod.
+    static std::string BytecodeStream(const uint8_t* data, size_t size) {
+        std::string out;
+        auto i32 = [&out](int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u8 = [&out](uint8_t v) { out.push_back(static_cast<char>(v)); };
+        auto head = [&](int num, int type) { i32(1); i32(num); i32(type); };
+        const uint8_t maxstack = size > 0 ? data[0] : 2;
+        const uint8_t params = size > 1 ? data[1] : 0;
+        const uint8_t vararg = size > 2 ? data[2] : 0;
+        const size_t ncode = size > 3 ? (size - 3) / 4 : 0;
+        head(1, 6);
+        u8(2);
+        head(2, 9);
+        i32(5);
+        head(3, 3);
+        const double k0 = 1.5, k4 = 2;
+        out.append(reinterpret_cast<const char*>(&k0), 8);
+        head(4, 4);
+        i32(1);
+        out.push_back('x');
+        head(5, 1);
+        i32(1);
+        i32(0);
+        i32(0);
+        head(6, 3);
+        out.append(reinterpret_cast<const char*>(&k4), 8);
+        i32(1);  // one nested function: return, capturing register 0
+        head(7, 9);
+        i32(0);
+        i32(0);
+        i32(1);
+        i32(0x01000000 | 31);  // RETURN 0 1
+        u8(1);
+        u8(0);
+        u8(0);
+        u8(2);
+        u8(1);
+        u8(0);
+        i32(static_cast<int32_t>(ncode));
+        out.append(reinterpret_cast<const char*>(data + 3), ncode * 4);
+        u8(2);
+        u8(params);
+        u8(vararg);
+        u8(maxstack);
+        u8(0);
+        u8(0);
+        u8(0);
+        u8(1);
+        head(8, 10);  // upvalue: the globals
+        head(9, 101);
+        head(10, 4);
+        i32(2);
+        out += "_G";
+        head(11, 10);  // upvalue: the probe
+        head(12, 101);
+        head(13, 4);
+        i32(5);
+        out += "probe";
+        return out;
+    }
 
     // Unpersists `data`; on success exercises what it read (calls functions,
     // resumes coroutines, walks tables, persists it again). Returns whether
@@ -142,11 +237,32 @@ private:
         luaL_checkstack(L, 8, nullptr);
         lua_sethook(L, BudgetHook, LUA_MASKCOUNT, kInstructionBudget);
         switch (lua_type(L, idx)) {
-        case LUA_TFUNCTION:
+        case LUA_TFUNCTION: {
             lua_pushvalue(L, idx);
-            lua_pcall(L, 0, 0, 0);
+            lua_pushinteger(L, 1);
+            lua_pushliteral(L, "a");
+            lua_pcall(L, 2, 0, 0);
+            lua_settop(L, idx);
+            // Again as a coroutine, resumed until it ends, and persisted
+            // while suspended.
+            lua_State* co = lua_newthread(L);
+            lua_pushvalue(L, idx);
+            lua_xmove(L, co, 1);
+            for (int i = 0; i < 4; i++) {
+                lua_sethook(co, BudgetHook, LUA_MASKCOUNT, kInstructionBudget);
+                if (!lua_checkstack(co, 2)) break;
+                lua_pushinteger(co, i);
+                const int rc = lua_resume(co, L, 1);
+                lua_settop(co, 0);
+                if (rc != LUA_YIELD) break;
+                lua_pushcfunction(L, pluto_persist);
+                lua_newtable(L);
+                lua_pushvalue(L, -3);
+                lua_pcall(L, 2, 0, 0);
+            }
             lua_settop(L, idx);
             break;
+        }
         case LUA_TTHREAD: {
             lua_State* co = lua_tothread(L, idx);
             for (int i = 0; i < 4; i++) {
@@ -242,6 +358,41 @@ inline std::vector<std::string> SeedStreams(State& s) {
         out.emplace_back(p, n);
     }
     lua_settop(L, 0);
+    return out;
+}
+
+// Bytecode-mode inputs that start the fuzzer off (see BytecodeStream):
+// stack size 8, one parameter, varargs; constants 1.5, "x", true, nil, 2;
+// upvalue 0 the globals, upvalue 1 the probe.
+inline std::vector<std::string> CodeSeeds() {
+    auto abc = [](int op, int a, int b, int c) {
+        return (uint32_t)op | (uint32_t)a << 6 | (uint32_t)c << 14 | (uint32_t)b << 23;
+    };
+    auto abx = [](int op, int a, int bx) { return (uint32_t)op | (uint32_t)a << 6 | (uint32_t)bx << 14; };
+    auto asbx = [&](int op, int a, int sbx) { return abx(op, a, sbx + 131071); };
+    enum { LOADK = 1, GETUPVAL = 5, GETTABUP = 6, NEWTABLE = 11, ADD = 13, CONCAT = 22, JMP = 23,
+           EQ = 24, LT = 25, LE = 26, CALL = 29, RETURN = 31, FORLOOP = 32, FORPREP = 33,
+           SETLIST = 36, CLOSURE = 37, VARARG = 38 };
+    const int K = 256;
+    const std::vector<std::vector<uint32_t>> programs = {
+        {abc(NEWTABLE, 0, 0, 0), abx(LOADK, 1, 0), abx(LOADK, 2, 1), abc(SETLIST, 0, 2, 1), abc(RETURN, 0, 2, 0)},
+        {abc(GETUPVAL, 1, 1, 0), abx(LOADK, 2, 1), abc(CONCAT, 0, 1, 2), abc(RETURN, 0, 2, 0)},
+        {abx(LOADK, 0, 4), abx(LOADK, 1, 4), abx(LOADK, 2, 0), asbx(FORPREP, 0, 1), abc(ADD, 4, 3, K + 0),
+         asbx(FORLOOP, 0, -2), abc(RETURN, 4, 2, 0)},
+        {abx(CLOSURE, 1, 0), abc(CALL, 1, 1, 1), abc(GETTABUP, 2, 0, K + 1), abc(RETURN, 2, 2, 0)},
+        {abc(GETUPVAL, 0, 1, 0), abc(VARARG, 1, 0, 0), abc(CALL, 0, 0, 0), abc(RETURN, 0, 0, 0)},
+        {abc(GETUPVAL, 1, 1, 0), abc(LT, 1, 1, K + 0), asbx(JMP, 0, 1), abx(LOADK, 0, 2), abc(EQ, 0, 1, 1),
+         asbx(JMP, 0, 0), abc(LE, 0, 1, K + 4), asbx(JMP, 0, 0), abc(RETURN, 0, 2, 0)},
+    };
+    std::vector<std::string> out;
+    for (const auto& code : programs) {
+        std::string in = "C";
+        in.push_back(8);
+        in.push_back(1);
+        in.push_back(1);
+        for (uint32_t i : code) in.append(reinterpret_cast<const char*>(&i), 4);
+        out.push_back(in);
+    }
     return out;
 }
 

@@ -45,7 +45,10 @@ void CLuaAction::Do(CParticleNode* node, float dt) {
 template <class Archive>
 void CLuaAction::serialize(Archive& ar, const unsigned int /*version*/) {
     ar & boost::serialization::base_object<CParticleAction>(*this);
-    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    // A named, non-const wrapper: archived through a const temporary, the
+    // loading side would not see the wrapper's archive traits.
+    kv::lua::CLuaRefSerializator lua(mLua);
+    ar & lua;
     ar & mFunction;
 }
 
@@ -61,7 +64,10 @@ void CLuaStringAction::Do(CParticleNode* node, float dt) {
 template <class Archive>
 void CLuaStringAction::serialize(Archive& ar, const unsigned int /*version*/) {
     ar & boost::serialization::base_object<CParticleAction>(*this);
-    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    // A named, non-const wrapper: archived through a const temporary, the
+    // loading side would not see the wrapper's archive traits.
+    kv::lua::CLuaRefSerializator lua(mLua);
+    ar & lua;
     ar & mCode;
 }
 

@@ -59,7 +59,10 @@ void CLuaEmitter::Emit(CParticleNode* node) {
 template <class Archive>
 void CLuaEmitter::serialize(Archive& ar, const unsigned int /*version*/) {
     ar & boost::serialization::base_object<CParticleEmitter>(*this);
-    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    // A named, non-const wrapper: archived through a const temporary, the
+    // loading side would not see the wrapper's archive traits.
+    kv::lua::CLuaRefSerializator lua(mLua);
+    ar & lua;
     ar & mFunction;
     ar & mPeriod;
     ar & mTime;
@@ -85,7 +88,10 @@ void CLuaParamStringEmitter::Emit(CParticleNode* node) {
 template <class Archive>
 void CLuaParamStringEmitter::serialize(Archive& ar, const unsigned int /*version*/) {
     ar & boost::serialization::base_object<CParticleEmitter>(*this);
-    ar & kv::lua::CLuaRefSerializator::Of(mLua);
+    // A named, non-const wrapper: archived through a const temporary, the
+    // loading side would not see the wrapper's archive traits.
+    kv::lua::CLuaRefSerializator lua(mLua);
+    ar & lua;
     ar & mFunction;
     ar & mParameter;
     ar & mPeriod;

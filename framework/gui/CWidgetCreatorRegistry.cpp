@@ -2,10 +2,16 @@
 
 #include "framework/gui/CButtonWidget.h"
 #include "framework/gui/CCheckboxWidget.h"
+#include "framework/gui/CEditWidget.h"
+#include "framework/gui/CFlashHintWidget.h"
+#include "framework/gui/CFlashWidget.h"
 #include "framework/gui/CHyperlinkWidget.h"
 #include "framework/gui/CImageWidget.h"
 #include "framework/gui/CLabelWidget.h"
+#include "framework/gui/CListWidget.h"
 #include "framework/gui/CLuaWindow.h"
+#include "framework/gui/CScrollWidget.h"
+#include "framework/gui/CSliderWidget.h"
 
 #include <stdexcept>
 
@@ -65,10 +71,16 @@ struct StandardCreator {
 };
 const StandardCreator kStandardCreators[] = {
     {"checkbox_widget", &CreateWidgetFromTemplate<CCheckboxWidget>},
+    {"edit_widget", &CreateWidgetFromTemplate<CEditWidget>},
     {"image_widget", &CreateWidgetFromTemplate<CImageWidget>},
     {"label_widget", &CreateWidgetFromTemplate<CLabelWidget>},
+    {"slider_widget", &CreateWidgetFromTemplate<CSliderWidget>},
     {"button_widget", &CreateWidgetFromTemplate<CButtonWidget>},
     {"hyperlink_widget", &CreateWidgetFromTemplate<CHyperlinkWidget>},
+    {"scroll_widget", &CreateWidgetFromTemplate<CScrollWidget>},
+    {"list_widget", &CreateWidgetFromTemplate<CListWidget>},
+    {"flash_widget", &CreateWidgetFromTemplate<CFlashWidget>},
+    {"flash_hint_widget", &CreateWidgetFromTemplate<CFlashHintWidget>},
     {"lua_window", &CreateLuaWindow},
     {nullptr, nullptr},  // end of the list
 };

@@ -7,15 +7,23 @@
 #include "framework/gui/CBaseWindow_lua.h"
 #include "framework/gui/CButtonWidget_lua.h"
 #include "framework/gui/CCheckboxWidget_lua.h"
+#include "framework/gui/CEditWidget_lua.h"
+#include "framework/gui/CFlashHintWidget_lua.h"
+#include "framework/gui/CFlashWidget_lua.h"
 #include "framework/gui/CFont_lua.h"
 #include "framework/gui/CHyperlinkWidget_lua.h"
 #include "framework/gui/CImage_lua.h"
 #include "framework/gui/CImageWidget_lua.h"
 #include "framework/gui/CLabelWidget_lua.h"
+#include "framework/gui/CListWidget_lua.h"
 #include "framework/gui/CLoader_lua.h"
 #include "framework/gui/CLuaWindow_lua.h"
+#include "framework/gui/CScrollWidget_lua.h"
 #include "framework/gui/CSexyWidgetAgent_lua.h"
+#include "framework/gui/CSliderWidget_lua.h"
 #include "framework/gui/CWidgetComposition_lua.h"
+#include "framework/gui/SexyWidgetManager_lua.h"
+#include "framework/gui/ValueTypes_lua.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLua_lua.h"
 
@@ -33,13 +41,13 @@ void RegisterToolkitLuaBindings(kv::lua::CLua& machine) {
     entries, LuaBindCTemplate();  // 3. CTemplate
     entries, LuaBindCChildIterator();  // 4. CChildIterator
     entries, LuaBindCLoader();  // 5. CLoader
-    // 6. CRect
-    // 7. CFRect
-    // 8. CIntInsets
-    // 9. CColor
+    entries, LuaBindCRect();  // 6. CRect
+    entries, LuaBindCFRect();  // 7. CFRect
+    entries, LuaBindCIntInsets();  // 8. CIntInsets
+    entries, LuaBindCColor();  // 9. CColor
     entries, LuaBindCImage();  // 10. CImage
     entries, kv::lua::LuaBindCLua();  // 11. CLua
-    // 12. SexyWidgetManager
+    entries, LuaBindSexyWidgetManager();  // 12. SexyWidgetManager
     entries, LuaBindSexyFont();  // 13. SexyFont
     entries, LuaBindCFont();  // 14. CFont
     entries, LuaBindSexyResourceManager();  // 15. SexyResourceManager
@@ -59,29 +67,29 @@ void RegisterWidgetLuaBindings(kv::lua::CLua& machine) {
     entries, LuaBindConvertToCButtonWidget();  // 2. ConvertToCButtonWidget
     entries, LuaBindConvertToCBaseWindow();  // 3. ConvertToCBaseWindow
     entries, LuaBindConvertToCCheckboxWidget();  // 4. ConvertToCCheckboxWidget
-    // 5. ConvertToCEditWidget
+    entries, LuaBindConvertToCEditWidget();  // 5. ConvertToCEditWidget
     entries, LuaBindConvertToCImageWidget();  // 6. ConvertToCImageWidget
     entries, LuaBindConvertToCLabelWidget();  // 7. ConvertToCLabelWidget
     entries, LuaBindConvertToCLuaWindow();  // 8. ConvertToCLuaWindow
-    // 9. ConvertToCSliderWidget
-    // 10. ConvertToCListWidget
-    // 11. ConvertToCFlashWidget
-    // 12. ConvertToCFlashHintWidget
-    // 13. ConvertToCScrollWidget
+    entries, LuaBindConvertToCSliderWidget();  // 9. ConvertToCSliderWidget
+    entries, LuaBindConvertToCListWidget();  // 10. ConvertToCListWidget
+    entries, LuaBindConvertToCFlashWidget();  // 11. ConvertToCFlashWidget
+    entries, LuaBindConvertToCFlashHintWidget();  // 12. ConvertToCFlashHintWidget
+    entries, LuaBindConvertToCScrollWidget();  // 13. ConvertToCScrollWidget
     entries, LuaBindCSexyWidgetAgent();  // 14. CSexyWidgetAgent
     entries, LuaBindCBaseWindow();  // 15. CBaseWindow
     entries, LuaBindCLuaWindow();  // 16. CLuaWindow
     entries, LuaBindCButtonWidget();  // 17. CButtonWidget
     entries, LuaBindCCheckboxWidget();  // 18. CCheckboxWidget
-    // 19. CEditWidget
+    entries, LuaBindCEditWidget();  // 19. CEditWidget
     entries, LuaBindCImageWidget();  // 20. CImageWidget
     entries, LuaBindCLabelWidget();  // 21. CLabelWidget
-    // 22. CSliderWidget
+    entries, LuaBindCSliderWidget();  // 22. CSliderWidget
     entries, LuaBindCHyperlinkWidget();  // 23. CHyperlinkWidget
-    // 24. CListWidget
-    // 25. CFlashWidget
-    // 26. CFlashHintWidget
-    // 27. CScrollWidget
+    entries, LuaBindCListWidget();  // 24. CListWidget
+    entries, LuaBindCFlashWidget();  // 25. CFlashWidget
+    entries, LuaBindCFlashHintWidget();  // 26. CFlashHintWidget
+    entries, LuaBindCScrollWidget();  // 27. CScrollWidget
     entries, LuaBindSetCursor();  // 28. SetCursor
     entries, LuaBindApplyCursor();  // 29. ApplyCursor
     luabind::module(L)[entries];

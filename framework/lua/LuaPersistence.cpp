@@ -422,13 +422,22 @@ void transfer(const Proto* p, const Analysis* an, int pc, const uint32_t* in, ui
     uint32_t* open = out + nw;
     const Instruction i = p->code[pc];
     const OpCode op = GET_OPCODE(i);
-    const int a = GETARG_A(i), b = GETARG_B(i), c = GETARG_C(i);
+    const int a = GETARG_A(i), b = GETARG_B(i);
     switch (op) {
     case OP_MOVE: case OP_LOADK: case OP_LOADKX: case OP_LOADBOOL: case OP_GETUPVAL:
-    case OP_GETTABUP: case OP_GETTABLE: case OP_NEWTABLE: case OP_ADD: case OP_SUB:
+    case OP_GETTABUP: case OP_GETTABLE: case OP_ADD: case OP_SUB:
     case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW: case OP_UNM: case OP_NOT:
-    case OP_LEN: case OP_TESTSET: case OP_CLOSURE: case OP_FORPREP: case OP_TFORLOOP:
+    case OP_LEN: case OP_TESTSET: case OP_TFORLOOP:
         killTables(an, tables, a, a);
+        break;
+    case OP_FORPREP:  // converts numeric strings in R(A+1), R(A+2) in place
+        killTables(an, tables, a, a + 2);
+        break;
+    case OP_NEWTABLE:
+    case OP_CLOSURE:
+        // Their collection step runs with the top just above R(A), so a
+        // finalizer's frame may overwrite every register above.
+        killTables(an, tables, a, 255);
         break;
     case OP_LOADNIL:
         killTables(an, tables, a, a + b);
@@ -437,8 +446,10 @@ void transfer(const Proto* p, const Analysis* an, int pc, const uint32_t* in, ui
         killTables(an, tables, a, a + 1);
         break;
     case OP_CONCAT:
+        // Concatenation works in R(B)..R(C) and calls "__concat" (and its
+        // collection step, finalizers) with the top just above R(C).
         killTables(an, tables, a, a);
-        killTables(an, tables, b, c);
+        killTables(an, tables, b, 255);
         break;
     case OP_FORLOOP:
         killTables(an, tables, a, a);

@@ -333,15 +333,15 @@ TEST_F(ParticleLuaTest, ActionConstructorsFromLua) {
         "n:AddAction(CDieOnChildDiesAction()) n:AddAction(CLuaStringAction(nil, 'x = 1')) "
         "n:SetLifetime(5000) n:Start() n:Update(500)");
     // Truncated, not rounded: (0, 255) gives 127 at half way, (1, 256) would give 128.
-    EXPECT_EQ(Number("n:GetColor().red"), 100);
+    EXPECT_EQ(Number("n:GetColor().mRed"), 100);
     EXPECT_NEAR(Number("n:GetPosition().x"), 50, 1e-3);
     EXPECT_NEAR(Number("n:GetSize().x"), 20, 1e-3);
     EXPECT_NEAR(Number("n:GetAngle()"), 1, 1e-5);
     Run("m = CParticleNode() g = CFadeAction(0.9, 255.7) g:EndActionTime(1000) m:AddAction(g) "
         "m:SetLifetime(5000) m:Start() m:Update(500)");
-    EXPECT_EQ(Number("m:GetColor().alpha"), 127);
+    EXPECT_EQ(Number("m:GetColor().mAlpha"), 127);
     Run("m:Update(500) b:Do(m, 1)");
-    EXPECT_EQ(Number("m:GetColor().alpha"), 255);
+    EXPECT_EQ(Number("m:GetColor().mAlpha"), 255);
     EXPECT_NEAR(Number("m:GetPosition().x"), 8, 1e-3);  // a windowless curve stands at its end
     Run("sp:Do(m, 0)");
     EXPECT_NEAR(Number("m:GetPosition().x"), 0, 1e-3);

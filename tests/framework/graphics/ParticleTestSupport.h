@@ -13,26 +13,9 @@
 #include "framework/graphics/ParticleLuaApi.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
-#include "platform/Color.h"
 #include "platform/MessageBox.h"
 
 namespace particle_test {
-
-// Scripts need CColor; until the toolkit registers it, the tests give it a
-// minimal binding of their own.
-inline void EnsureColorClass(lua_State* L) {
-    lua_getglobal(L, "CColor");
-    const bool present = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (present)
-        return;
-    luabind::module(L)[luabind::class_<Sexy::Color>("CColor")
-                           .def(luabind::constructor<int, int, int, int>())
-                           .def_readwrite("red", &Sexy::Color::mRed)
-                           .def_readwrite("green", &Sexy::Color::mGreen)
-                           .def_readwrite("blue", &Sexy::Color::mBlue)
-                           .def_readwrite("alpha", &Sexy::Color::mAlpha)];
-}
 
 class ScriptedTest : public ::testing::Test {
 protected:
@@ -42,7 +25,6 @@ protected:
         platform::ClearMessageBoxLog();
         kv::gui::RegisterToolkitLuaBindings(mLua);
         kv::graphics::RegisterParticleLuaBindings(mLua);
-        EnsureColorClass(mLua.GetState());
     }
     void TearDown() override { platform::ClearMessageBoxLog(); }
 

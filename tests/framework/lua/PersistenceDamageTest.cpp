@@ -80,12 +80,16 @@ TEST_F(DamageTest, EveryChangedByteIsHarmless) {
     unpersist_harness::State h;
     std::vector<std::string> streams = unpersist_harness::SeedStreams(h);
     streams.push_back(rich);  // its permanents are partly missing there: fine
+    for (const std::string& code : unpersist_harness::CodeSeeds()) streams.push_back(code);
     for (const std::string& base : streams) {
+        ASSERT_TRUE(h.RunInput(reinterpret_cast<const uint8_t*>(base.data()), base.size()) || base[0] != 'C');
         for (size_t i = 0; i < base.size(); i++) {
             for (unsigned char change : {0x01, 0x80, 0xFF}) {
                 std::string data = base;
+                // Bytecode inputs keep their mode byte.
+                if (i == 0 && data[0] == 'C') continue;
                 data[i] = static_cast<char>(data[i] ^ change);
-                h.Run(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+                h.RunInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
             }
         }
     }
@@ -206,7 +210,7 @@ std::string FunctionStream(const Function& f) {
 struct CodeCase {
     const char* name;
     Function f;
-    const char* message;  // nullptr: valid, and the function returns 42 or {42}
+    const char* message;  // nullptr: valid, and the function returns 42 (perhaps inside tables)
 };
 
 Function Code(std::vector<uint32_t> code) {
@@ -305,6 +309,20 @@ std::vector<CodeCase> CodeCases() {
     capture.upvals = {{1, 0}};
     captured.children = {capture};
     cases.push_back({"constructor on a captured register across a call", captured, "may not hold its table"});
+    // A collection step (with finalizers) or a "__concat" call runs with the
+    // top inside the frame and may overwrite any register above it.
+    Function below = Code({ABC(NEWTABLE, 3, 0, 0), ABC(NEWTABLE, 1, 0, 0), ABx(LOADK, 4, 0), ABC(SETLIST, 3, 1, 1),
+                           ABC(RETURN, 3, 2, 0)});
+    below.maxstack = 6;
+    cases.push_back({"constructor table above a later table", below, "may not hold its table"});
+    Function concat = Code({ABC(NEWTABLE, 3, 0, 0), ABx(LOADK, 1, 0), ABx(LOADK, 2, 1), ABC(CONCAT, 0, 1, 2),
+                            ABx(LOADK, 4, 0), ABC(SETLIST, 3, 1, 1), ABC(RETURN, 3, 2, 0)});
+    concat.maxstack = 6;
+    cases.push_back({"constructor table above a concatenation", concat, "may not hold its table"});
+    Function nested = Code({ABC(NEWTABLE, 0, 0, 0), ABC(NEWTABLE, 1, 0, 0), ABx(LOADK, 2, 0), ABC(SETLIST, 1, 1, 1),
+                            ABC(SETLIST, 0, 1, 1), ret1});
+    nested.maxstack = 3;
+    cases.push_back({"valid: nested constructors", nested, nullptr});
     return cases;
 }
 
@@ -316,10 +334,11 @@ TEST_F(DamageTest, HostileBytecodeIsRefused) {
             local ok, f = pcall(pluto.unpersist, {}, data)
             if not ok then return tostring(f) end
             local r = f()
-            return type(r) == "table" and "table " .. r[1] or tostring(r)
+            while type(r) == "table" do r = r[1] end
+            return tostring(r)
         )lua");
         if (c.message == nullptr)
-            EXPECT_TRUE(got == "42" || got == "table 42") << got;
+            EXPECT_EQ("42", got);
         else
             EXPECT_NE(std::string::npos, got.find(c.message)) << got;
     }
@@ -501,7 +520,7 @@ TEST(UnpersistCrashers, ReplayWithoutHarm) {
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.filename().string());
         const std::string data = testing_support::ReadWholeFile(f.string());
-        h.Run(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        h.RunInput(reinterpret_cast<const uint8_t*>(data.data()), data.size());
     }
 }
 
