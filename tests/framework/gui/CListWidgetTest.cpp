@@ -160,6 +160,8 @@ TEST_F(ListWidgetTest, AClickSelectsTheLineUnderThePointerAndReportsIt) {
     EXPECT_EQ(1, list->SelectedLine());
     EXPECT_EQ("line_selected", Actions());
     EXPECT_EQ(list.get(), form->actions.back().source);
+    EXPECT_EQ("non", LineColors(*list)) << "the pointer still hovers the line";
+    Move(700, 500);
     EXPECT_EQ("nsn", LineColors(*list));
 
     form->actions.clear();
@@ -265,7 +267,7 @@ TEST_F(ListWidgetTest, RemovingOrClearingLinesKeepsSelectionHoverAndScrollingVal
         {"the selected middle line", 3, 1, 1, 1, 1, 1, ""},
         {"a line after the selection", 3, 0, 2, 1, 0, -1, ""},
         {"past the end", 3, 2, 1, 7, 2, 1, ""},
-        {"clearing", 5, 4, 3, -1, -1, -1, ""},
+        {"clearing", 5, 4, 2, -1, -1, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -241,14 +241,18 @@ TEST_F(CScrollWidgetTest, TheWheelScrollsOnlyOverTheBar) {
 }
 
 TEST_F(CScrollWidgetTest, TemplatesBuildTheBarUnderItsKeyword) {
+    // Top-level templates are named by their tags; a child's tag is the keyword.
     const CLoader::CTemplate* t = Template(
-        "<scroll_widget name='full' back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN' "
-        "max_value='20' value='4' page_size='5' x='7' y='8' id='list_bar'/>\n"
-        "<scroll_widget name='bare' back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN'/>\n"
-        "<scroll_widget name='tight' back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN' "
+        "<screen><scroll_widget back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN' "
+        "max_value='20' value='4' page_size='5' x='7' y='8' id='list_bar'/></screen>\n"
+        "<bare back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN'/>\n"
+        "<tight back='TRACK' thumb_image='THUMB' top_button='UP' bottom_button='DOWN' "
         "max_value='3' page_size='9'/>",
-        "full");
-    auto made = boost::dynamic_pointer_cast<CScrollWidget>(CWidgetCreatorRegistry::Instance().Create(t));
+        "screen");
+    ASSERT_TRUE(t);
+    CWidgetComposition screen("screen", 1);
+    screen.LoadTemplate(*t);
+    auto made = boost::dynamic_pointer_cast<CScrollWidget>(screen.GetWidget("list_bar"));
     ASSERT_TRUE(made);
     EXPECT_EQ("list_bar", made->GetId());
     EXPECT_EQ(Sexy::FRect(7, 8, 20, 140), made->GetRect());
@@ -278,7 +282,7 @@ TEST_F(CScrollWidgetTest, TemplatesBuildTheBarUnderItsKeyword) {
     }
 
     // Applying a template again replaces the parts rather than adding more.
-    made->LoadTemplate(*t);
+    made->LoadTemplate(*t->GetFirstChild().Get());
     made->Update(10);
     EXPECT_EQ(4u, made->GetChildren().size());
     EXPECT_EQ("bottom top thumb back", widget_test::ChildIds(*made));

@@ -181,13 +181,17 @@ TEST_F(CSliderWidgetTest, ALeftClickOnTheUsableTrackSetsTheValueThere) {
 }
 
 TEST_F(CSliderWidgetTest, TemplatesBuildTheSliderUnderItsKeyword) {
+    // Top-level templates are named by their tags; a child's tag is the keyword.
     const CLoader::CTemplate* t = Template(
-        "<slider_widget name='volume' insets='10 0 10 0' slider_image='SLTRACK' thumb_image='SLTHUMB' "
+        "<screen><slider_widget insets='10 0 10 0' slider_image='SLTRACK' thumb_image='SLTHUMB' "
         "label_font='FONT_TEST' label_text='Volume' value='0.25' label_distance='10' "
-        "label_color='255 10 20 30' x='5' y='6' id='music'/>\n"
-        "<slider_widget name='plain' slider_image='SLTRACK' thumb_image='TALLTHUMB'/>",
-        "volume");
-    auto made = boost::dynamic_pointer_cast<CSliderWidget>(CWidgetCreatorRegistry::Instance().Create(t));
+        "label_color='255 10 20 30' x='5' y='6' id='music'/></screen>\n"
+        "<plain slider_image='SLTRACK' thumb_image='TALLTHUMB'/>",
+        "screen");
+    ASSERT_TRUE(t);
+    CWidgetComposition screen("screen", 1);
+    screen.LoadTemplate(*t);
+    auto made = boost::dynamic_pointer_cast<CSliderWidget>(screen.GetWidget("music"));
     ASSERT_TRUE(made);
     EXPECT_EQ("music", made->GetId());
     EXPECT_EQ(Sexy::FRect(5, 6, 120, 20), made->GetRect()) << "the track's width, the thumb's height";
@@ -213,9 +217,10 @@ TEST_F(CSliderWidgetTest, TemplatesBuildTheSliderUnderItsKeyword) {
     EXPECT_EQ("", plain.GetLabel()->GetText());
 
     // Applied again under a parent: the parts are replaced, the value reported.
+    screen.RemoveWidget(made.get());
     root->AddWidget(made);
     root->actions.clear();
-    made->LoadTemplate(*t);
+    made->LoadTemplate(*t->GetFirstChild().Get());
     made->Update(10);
     EXPECT_EQ(3u, made->GetChildren().size());
     EXPECT_EQ(1, TakeActions("value_changed", made.get()));
@@ -271,7 +276,7 @@ TEST_F(CSliderWidgetTest, ScriptsDriveTheSliderAndCastToIt) {
     RegisterToolkitLuaBindings(machine);
     root->AddWidget(boost::make_shared<CLabelWidget>(CFont("FONT_TEST"), "t", 0, "label", 1));
     const CLoader::CTemplate* t =
-        Template("<slider_widget name='made' slider_image='SLTRACK' thumb_image='SLTHUMB' id='made'/>", "made");
+        Template("<made slider_image='SLTRACK' thumb_image='SLTHUMB' id='made'/>", "made");
     luabind::globals(machine.GetState())["root"] = static_cast<CWidgetComposition*>(root.get());
     luabind::globals(machine.GetState())["template"] = t;
     ASSERT_TRUE(machine.DoString(

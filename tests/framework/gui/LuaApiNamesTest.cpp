@@ -3,16 +3,20 @@
 // the application registers it.
 #include <gtest/gtest.h>
 
-#include <luabind/class_info.hpp>
+#include <luabind/detail/class_rep.hpp>
+#include <luabind/detail/object_rep.hpp>
+#include <luabind/luabind.hpp>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/ParticleLuaApi.h"
+#include "framework/gui/ResourceManagerPointer.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaTestSupport.h"
+#include "platform/ResourceManager.h"
 
 using kv::lua::CLua;
 
@@ -184,40 +188,51 @@ std::map<std::string, std::string> Inherited(const ClassEntry& entry) {
     return methods;
 }
 
+// class_probe (class or instance) -> the class's Lua name, its Lua bases
+// joined by ",", and its table of methods; nothing for another value.
+int ClassProbe(lua_State* L) {
+    luabind::detail::class_rep* crep = nullptr;
+    if (luabind::detail::is_class_rep(L, 1))
+        crep = static_cast<luabind::detail::class_rep*>(lua_touserdata(L, 1));
+    else if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1))
+        crep = instance->crep();
+    if (!crep)
+        return 0;
+    lua_pushstring(L, crep->name());
+    std::string bases;
+    for (const luabind::detail::class_rep* base : crep->bases())
+        bases += (bases.empty() ? "" : ",") + std::string(base->name());
+    lua_pushstring(L, bases.c_str());
+    crep->get_table(L);
+    return 3;
+}
+
 const char* const kChecker = R"lua(
 problems = {}
 local function add(text) problems[#problems + 1] = text end
 -- subject: the class table, or an instance for the entries that make one.
-function check_class(name, subject, is_class, methods, constants, properties, inherited)
+function check_class(name, subject, base, methods, constants, properties, inherited)
   if subject == nil then add(name .. ': missing') return end
-  if is_class then
-    if type(subject) ~= 'userdata' then add(name .. ': not a class but a ' .. type(subject)) return end
-    local names = {}
-    for _, n in ipairs(class_names()) do names[n] = true end
-    if not names[name] then add(name .. ': not a registered class name') end
-  elseif class_info(subject).name ~= name then
-    add(name .. ': an instance is a ' .. tostring(class_info(subject).name))
+  local lua_name, bases, table = class_probe(subject)
+  if lua_name == nil then add(name .. ': not a class but a ' .. type(subject)) return end
+  if lua_name ~= name then add(name .. ': the class is named ' .. lua_name) end
+  if bases ~= base then add(name .. ': Lua bases "' .. bases .. '", not "' .. base .. '"') end
+  for _, m in ipairs(methods) do
+    if type(table[m]) ~= 'function' then add(name .. '.' .. m .. ': no method') end
+  end
+  for m, owner in pairs(inherited) do
+    if type(table[m]) ~= 'function' then add(name .. '.' .. m .. ': not inherited from ' .. owner) end
   end
   local function member(m)
     local ok, value = pcall(function() return subject[m] end)
     if ok then return value end
-  end
-  for _, m in ipairs(methods) do
-    if type(member(m)) ~= 'function' then add(name .. '.' .. m .. ': no method') end
+    return nil
   end
   for c, value in pairs(constants) do
     if member(c) ~= value then add(name .. '.' .. c .. ': ' .. tostring(member(c)) .. ', not ' .. value) end
   end
   for _, p in ipairs(properties) do
     if type(member(p)) ~= 'number' then add(name .. '.' .. p .. ': no number property') end
-  end
-  for m, base in pairs(inherited) do
-    local value = member(m)
-    if type(value) ~= 'function' then
-      add(name .. '.' .. m .. ': not inherited from ' .. base)
-    elseif is_class and type(_G[base]) == 'userdata' and not rawequal(value, _G[base][m]) then
-      add(name .. '.' .. m .. ': not the method of ' .. base)
-    end
   end
 end
 function check_function(name)
@@ -236,7 +251,7 @@ protected:
         LuaTest::SetUp();
         kv::gui::RegisterToolkitLuaBindings(machine);
         kv::graphics::RegisterParticleLuaBindings(machine);
-        luabind::bind_class_info(machine.GetState());
+        lua_register(machine.GetState(), "class_probe", &ClassProbe);
         ASSERT_TRUE(machine.DoString(kChecker));
     }
 
@@ -271,8 +286,8 @@ TEST_F(LuaApiNamesTest, EveryBindingOfTheToolkitAndTheParticlesIsThere) {
         const std::string subject = isClass ? std::string("_G['") + c.name + "']"
                                             : std::string("(function() local ok, v = pcall(function() return ") +
                                                   c.instance + " end) if ok then return v end end)()";
-        const std::string call = std::string("check_class('") + c.name + "', " + subject + ", " +
-                                 (isClass ? "true" : "false") + ", " + LuaList(c.methods) + ", " + constants + ", " +
+        const std::string call = std::string("check_class('") + c.name + "', " + subject + ", '" + c.base +
+                                 "', " + LuaList(c.methods) + ", " + constants + ", " +
                                  LuaList(c.properties) + ", " + inherited + ")";
         EXPECT_TRUE(machine.DoString(call)) << call;
     }
@@ -293,6 +308,9 @@ TEST_F(LuaApiNamesTest, EveryBindingOfTheToolkitAndTheParticlesIsThere) {
 // A cast gives the object for its own class and every class below it, nil
 // for a sibling.
 TEST_F(LuaApiNamesTest, CastsFollowTheClassTree) {
+    // Windows and arrows look their (empty) image ids up.
+    Sexy::ResourceManager resources;
+    kv::gui::g_ResourceManager = &resources;
     ASSERT_TRUE(machine.DoString(
         "local hint = CFlashHintWidget(nil)\n"
         "local flash = CFlashWidget('', 'f', 1)\n"
@@ -302,6 +320,8 @@ TEST_F(LuaApiNamesTest, CastsFollowTheClassTree) {
         "  s(ConvertToCFlashWidget(flash)), s(ConvertToCWidgetComposition(flash)),\n"
         "  s(ConvertToCFlashHintWidget(flash)), s(ConvertToCParticleWidget(flash))}, ' ')\n"));
     EXPECT_EQ("obj obj obj obj nil obj nil nil nil", lua_test::GlobalString(machine, "results"));
+    ASSERT_TRUE(machine.DoString("collectgarbage('collect')"));
+    kv::gui::g_ResourceManager = nullptr;
 }
 
 }  // namespace
