@@ -5,8 +5,9 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <luabind/shared_ptr_converter.hpp>
+
 #include "framework/graphics/CParticleNode.h"
-#include "framework/graphics/ScriptCall.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLuaRefSerializator.h"
 
@@ -16,6 +17,29 @@ namespace {
 
 bool ShouldReport(const CParticleNode* node, const void* source, bool reportedWithoutNode) {
     return node ? !node->HasReportedScriptFailure(source) : !reportedWithoutNode;
+}
+
+// Compiles (luaL_loadstring) and runs a chunk of Lua text. True when it ran
+// (or there was no machine or state to run it on), false when it failed; a
+// failure shows the machine's error boxes only when `report` is set.
+bool RunScriptText(kv::lua::CLua* machine, const std::string& code, bool report) {
+    if (!machine)
+        return true;
+    lua_State* L = machine->GetState();
+    if (!L)
+        return true;
+    const int top = lua_gettop(L);
+    if (luaL_loadstring(L, code.c_str()) == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK)
+        return true;
+    if (report) {
+        try {
+            machine->OnError(L, nullptr);
+        } catch (...) {
+            // A failing report must not end the particle update.
+        }
+    }
+    lua_settop(L, top);
+    return false;
 }
 
 void NoteFailure(CParticleNode* node, const void* source, bool& reportedWithoutNode) {
@@ -35,9 +59,9 @@ void CLuaAction::Do(CParticleNode* node, float dt) {
     // outlive the node; a node that nothing shares goes as a plain pointer.
     bool ok;
     if (const auto owned = node ? node->weak_from_this().lock() : CParticleNode::NodePtr())
-        ok = CallScriptFunction(mLua, mFunction, report, owned, dt);
+        ok = kv::lua::CLua::CallChecked(mLua, mFunction, report, owned, dt);
     else
-        ok = CallScriptFunction(mLua, mFunction, report, node, dt);
+        ok = kv::lua::CLua::CallChecked(mLua, mFunction, report, node, dt);
     if (!ok)
         NoteFailure(node, this, mReportedWithoutNode);
 }

@@ -5,8 +5,9 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/string.hpp>
 
+#include <luabind/shared_ptr_converter.hpp>
+
 #include "framework/graphics/CParticleNode.h"
-#include "framework/graphics/ScriptCall.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLuaRefSerializator.h"
 
@@ -24,9 +25,9 @@ void CallWithNode(const CParticleEmitter* emitter, kv::lua::CLua* machine,
     const bool report = node ? !node->HasReportedScriptFailure(emitter) : !reportedWithoutNode;
     bool ok;
     if (const auto owned = node ? node->weak_from_this().lock() : CParticleNode::NodePtr())
-        ok = CallScriptFunction(machine, function, report, owned, args...);
+        ok = kv::lua::CLua::CallChecked(machine, function, report, owned, args...);
     else
-        ok = CallScriptFunction(machine, function, report, node, args...);
+        ok = kv::lua::CLua::CallChecked(machine, function, report, node, args...);
     if (ok)
         return;
     if (node)

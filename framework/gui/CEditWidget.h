@@ -123,45 +123,35 @@ private:
     void ResetColors();
     int TextWidth(int count) const;
 
+    // The one field list, in archive order, for both directions; `Self` is
+    // const when saving.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self) {
+        ar & boost::serialization::base_object<CWidgetComposition>(self);
+        ar & self.mText;
+        ar & self.mTextPosition;
+        ar & self.mJustification;
+        ar & self.mFont;
+        ar & self.mBack;
+        ar & self.mActive;
+        ar & self.mCaret;
+        ar & self.mCaretTime;
+        ar & self.mSelectionStart;
+        ar & self.mSelectionEnd;
+        ar & self.mColors;
+        ar & self.mHovering;
+        ar & self.mMaxChars;
+        ar & self.mInsets;
+        ar & self.mForceActive;
+        ar & self.mSelecting;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
-        ar & boost::serialization::base_object<CWidgetComposition>(*this);
-        ar & mText;
-        ar & mTextPosition;
-        ar & mJustification;
-        ar & mFont;
-        ar & mBack;
-        ar & mActive;
-        ar & mCaret;
-        ar & mCaretTime;
-        ar & mSelectionStart;
-        ar & mSelectionEnd;
-        ar & mColors;
-        ar & mHovering;
-        ar & mMaxChars;
-        ar & mInsets;
-        ar & mForceActive;
-        ar & mSelecting;
+        SerializeFields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
-        ar & boost::serialization::base_object<CWidgetComposition>(*this);
-        ar & mText;
-        ar & mTextPosition;
-        ar & mJustification;
-        ar & mFont;
-        ar & mBack;
-        ar & mActive;
-        ar & mCaret;
-        ar & mCaretTime;
-        ar & mSelectionStart;
-        ar & mSelectionEnd;
-        ar & mColors;
-        ar & mHovering;
-        ar & mMaxChars;
-        ar & mInsets;
-        ar & mForceActive;
-        ar & mSelecting;
+        SerializeFields(ar, *this);
         // A damaged save must not leave indexes that reach past the text.
         ClampIndexes();
     }

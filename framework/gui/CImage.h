@@ -93,31 +93,28 @@ public:
 private:
     friend class boost::serialization::access;
 
+    // The one field list, in archive order, for both directions; `Self` is
+    // const when saving.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self) {
+        ar & self.mId;
+        ar & self.mSize;
+        ar & self.mSourceRect;
+        ar & self.mTime;
+        ar & self.mFlags;
+        ar & self.mCenter;
+        ar & self.mAngle;
+        ar & self.mScale;
+        ar & self.mColor;
+        ar & self.mRemainingPlays;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
-        ar & mId;
-        ar & mSize;
-        ar & mSourceRect;
-        ar & mTime;
-        ar & mFlags;
-        ar & mCenter;
-        ar & mAngle;
-        ar & mScale;
-        ar & mColor;
-        ar & mRemainingPlays;
+        SerializeFields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
-        ar & mId;
-        ar & mSize;
-        ar & mSourceRect;
-        ar & mTime;
-        ar & mFlags;
-        ar & mCenter;
-        ar & mAngle;
-        ar & mScale;
-        ar & mColor;
-        ar & mRemainingPlays;
+        SerializeFields(ar, *this);
         RestoreImage();
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()

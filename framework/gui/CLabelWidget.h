@@ -75,25 +75,25 @@ private:
     // The shown text from the formatted one and the flags.
     void CutShownText();
 
+    // The one field list, in archive order, for both directions; `Self` is
+    // const when saving.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self) {
+        ar & boost::serialization::base_object<CBaseWidget>(self);
+        ar & self.mText;
+        ar & self.mLines;
+        ar & self.mColor;
+        ar & self.mFlags;
+        ar & self.mFont;
+        ar & self.mJustification;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
-        ar & boost::serialization::base_object<CBaseWidget>(*this);
-        ar & mText;
-        ar & mLines;
-        ar & mColor;
-        ar & mFlags;
-        ar & mFont;
-        ar & mJustification;
+        SerializeFields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
-        ar & boost::serialization::base_object<CBaseWidget>(*this);
-        ar & mText;
-        ar & mLines;
-        ar & mColor;
-        ar & mFlags;
-        ar & mFont;
-        ar & mJustification;
+        SerializeFields(ar, *this);
         // The lines stay as saved; only the shown text is derived again.
         CutShownText();
     }

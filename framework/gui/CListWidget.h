@@ -122,35 +122,30 @@ private:
     // Keeps the line indexes valid after damaged input.
     void ClampIndexes();
 
+    // The one field list, in archive order, for both directions; `Self` is
+    // const when saving.
+    template <class Archive, class Self>
+    static void SerializeFields(Archive& ar, Self& self) {
+        ar & boost::serialization::base_object<CWidgetComposition>(self);
+        ar & self.mScrollBar;
+        ar & self.mBackground;
+        ar & self.mFont;
+        ar & self.mLines;
+        ar & self.mColors;
+        ar & self.mInsets;
+        ar & self.mHovering;
+        ar & self.mJustification;
+        ar & self.mSelectedLine;
+        ar & self.mHoveredLine;
+        ar & self.mTextOffset;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
-        ar & boost::serialization::base_object<CWidgetComposition>(*this);
-        ar & mScrollBar;
-        ar & mBackground;
-        ar & mFont;
-        ar & mLines;
-        ar & mColors;
-        ar & mInsets;
-        ar & mHovering;
-        ar & mJustification;
-        ar & mSelectedLine;
-        ar & mHoveredLine;
-        ar & mTextOffset;
+        SerializeFields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
-        ar & boost::serialization::base_object<CWidgetComposition>(*this);
-        ar & mScrollBar;
-        ar & mBackground;
-        ar & mFont;
-        ar & mLines;
-        ar & mColors;
-        ar & mInsets;
-        ar & mHovering;
-        ar & mJustification;
-        ar & mSelectedLine;
-        ar & mHoveredLine;
-        ar & mTextOffset;
+        SerializeFields(ar, *this);
         ClampIndexes();
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()

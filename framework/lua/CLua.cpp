@@ -236,7 +236,7 @@ bool CLua::PushGlobalFunction(lua_State* L, const std::string& name) {
     return lua_pcall(L, 1, 1, 0) == LUA_OK;
 }
 
-void CLua::ReportCallFailure(lua_State* L, int top, const std::exception& e) {
+void CLua::HandleCallFailure(lua_State* L, int top, const std::exception& e, bool report) {
     // A Lua error leaves its message on top; any other failure (an argument
     // luabind cannot convert, say) may leave half-pushed values, which are
     // dropped so the box shows an empty text instead of a stray value.
@@ -249,7 +249,13 @@ void CLua::ReportCallFailure(lua_State* L, int top, const std::exception& e) {
         lua_settop(L, top);
         lua_pushnil(L);
     }
-    OnError(L, &e);
+    if (report) {
+        try {
+            OnError(L, &e);
+        } catch (...) {
+            // A failing report must not reach the caller either.
+        }
+    }
     if (lua_gettop(L) > top)
         lua_settop(L, top);
 }

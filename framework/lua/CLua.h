@@ -63,12 +63,37 @@ public:
     // state calls nothing.
     template <typename... Args>
     static void Call(CLua* machine, const std::string& function, const Args&... args) {
-        if (machine)
-            machine->CallGlobal(function, args...);
+        CallChecked(machine, function, true, args...);
     }
     template <typename... Args>
     static void Call(CLua& machine, const std::string& function, const Args&... args) {
-        machine.CallGlobal(function, args...);
+        CallChecked(&machine, function, true, args...);
+    }
+
+    // The same call, telling the caller how it went: true when it ran (or
+    // there was nothing to call), false when it failed. A failure reaches
+    // OnError only when `reportErrors` is set, so that a caller running the
+    // function every frame can report it once. No exception leaves it.
+    template <typename... Args>
+    static bool CallChecked(CLua* machine, const std::string& function, bool reportErrors,
+                            const Args&... args) {
+        if (!machine || !machine->mState)
+            return true;
+        lua_State* L = machine->mState;
+        const int top = lua_gettop(L);
+        // Every step that can raise a Lua error runs in protected mode, so no
+        // longjmp crosses this frame, also when Lua called the caller.
+        try {
+            if (!PushGlobalFunction(L, function))
+                throw luabind::error(L);
+            luabind::object callee(luabind::from_stack(L, -1));
+            lua_pop(L, 1);
+            luabind::call_function<void>(callee, PassArgument(args)...);
+            return true;
+        } catch (const std::exception& e) {
+            machine->HandleCallFailure(L, top, e, reportErrors);
+            return false;
+        }
     }
 
     lua_State* GetState() const { return mState; }
@@ -102,31 +127,12 @@ private:
     static const T& PassArgument(const T& value) { return value; }
     static const char* PassArgument(const char* value) { return value; }
 
-    template <typename... Args>
-    void CallGlobal(const std::string& function, const Args&... args) {
-        lua_State* L = mState;
-        if (!L)
-            return;
-        const int top = lua_gettop(L);
-        // Every step that can raise a Lua error runs in protected mode, so no
-        // longjmp crosses this frame, also when Lua called the caller.
-        try {
-            if (!PushGlobalFunction(L, function))
-                throw luabind::error(L);
-            luabind::object callee(luabind::from_stack(L, -1));
-            lua_pop(L, 1);
-            luabind::call_function<void>(callee, PassArgument(args)...);
-        } catch (const std::exception& e) {
-            ReportCallFailure(L, top, e);
-        }
-    }
-
     // Pushes the global `name` looked up in protected mode (the globals table
     // may have metamethods). On failure the error message is pushed instead.
     static bool PushGlobalFunction(lua_State* L, const std::string& name);
-    // Leaves exactly one error value above `top` and hands it to OnError, then
-    // restores the stack height.
-    void ReportCallFailure(lua_State* L, int top, const std::exception& e);
+    // Leaves exactly one error value above `top`, hands it to OnError when
+    // `report` is set, then restores the stack height.
+    void HandleCallFailure(lua_State* L, int top, const std::exception& e, bool report);
 
     lua_State* mState = nullptr;
     bool mBound = false;

@@ -103,16 +103,7 @@ protected:
     // A save-file round trip of a widget tree through its shared pointer.
     template <class T>
     static boost::shared_ptr<T> RoundTrip(const boost::shared_ptr<T>& tree) {
-        std::ostringstream out(std::ios::binary);
-        {
-            boost::archive::binary_oarchive oa(out, 0);
-            oa << tree;
-        }
-        std::istringstream in(out.str(), std::ios::binary);
-        boost::archive::binary_iarchive ia(in, 0);
-        boost::shared_ptr<T> loaded;
-        ia >> loaded;
-        return loaded;
+        return widget_test::Load<T>(widget_test::Save(tree));
     }
 
     std::unique_ptr<Sexy::MemoryImage> mTrack, mThumb, mUp, mDown, mSliderTrack, mSliderThumb, mTallThumb;

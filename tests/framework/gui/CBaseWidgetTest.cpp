@@ -34,18 +34,6 @@ private:
     CLoader mLoader;
 };
 
-template <class E, class F>
-std::string ThrownText(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception type: ") + e.what();
-    }
-    return "nothing thrown";
-}
-
 }  // namespace
 
 TEST(CBaseWidgetTest, ConstructorSetsTheFieldsAndDefaults) {

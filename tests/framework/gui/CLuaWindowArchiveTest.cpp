@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "WidgetTestSupport.h"
 #include "framework/gui/CLoader.h"
 #include "framework/gui/CLuaWindow.h"
 #include "framework/gui/CSexyWidgetAgent.h"
@@ -29,22 +30,9 @@ using testing_support::TempDir;
 
 namespace {
 
-std::string Save(const boost::shared_ptr<CSexyWidgetAgent>& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-boost::shared_ptr<CSexyWidgetAgent> Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    boost::archive::binary_iarchive ia(in, 0);
-    boost::shared_ptr<CSexyWidgetAgent> root;
-    ia >> root;
-    return root;
-}
+// The trees under test have an agent at the root.
+const auto Save = widget_test::Save<CSexyWidgetAgent>;
+const auto Load = widget_test::Load<CSexyWidgetAgent>;
 
 class LuaWindowArchiveTest : public lua_test::LuaTest {
 protected:

@@ -24,18 +24,6 @@ using namespace widget_test;
 
 namespace {
 
-template <class E, class F>
-std::string ThrownText(F&& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    } catch (const std::exception& e) {
-        return std::string("wrong exception type: ") + e.what();
-    }
-    return "nothing thrown";
-}
-
 class CWidgetCompositionTest : public testing::Test {
 protected:
     CallLog log;

@@ -23,22 +23,8 @@ namespace {
 
 using Root = boost::shared_ptr<CWidgetComposition>;
 
-std::string Save(const Root& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-Root Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    boost::archive::binary_iarchive ia(in, 0);
-    Root root;
-    ia >> root;
-    return root;
-}
+const auto Save = widget_test::Save<CWidgetComposition>;
+const auto Load = widget_test::Load<CWidgetComposition>;
 
 template <class T>
 boost::shared_ptr<T> Child(const Root& root, const std::string& id) {

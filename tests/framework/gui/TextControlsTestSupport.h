@@ -116,23 +116,7 @@ struct DrawLog : Sexy::GraphicsRecorder {
     }
 };
 
-template <class Root>
-std::string Save(const boost::shared_ptr<Root>& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-template <class Root>
-boost::shared_ptr<Root> Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    boost::archive::binary_iarchive ia(in, 0);
-    boost::shared_ptr<Root> root;
-    ia >> root;
-    return root;
-}
+using widget_test::Load;
+using widget_test::Save;
 
 }  // namespace text_controls_test

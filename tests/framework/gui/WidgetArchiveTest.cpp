@@ -20,6 +20,7 @@
 #define PYX_LSAN_ENABLE()
 #endif
 
+#include "WidgetTestSupport.h"
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/gui/CWidgetComposition.h"
 
@@ -68,22 +69,9 @@ using archive_test::CValueWidget;
 
 namespace {
 
-std::string Save(const boost::shared_ptr<CSexyWidgetAgent>& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-boost::shared_ptr<CSexyWidgetAgent> Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    boost::archive::binary_iarchive ia(in, 0);
-    boost::shared_ptr<CSexyWidgetAgent> root;
-    ia >> root;
-    return root;
-}
+// The trees under test have an agent at the root.
+const auto Save = widget_test::Save<CSexyWidgetAgent>;
+const auto Load = widget_test::Load<CSexyWidgetAgent>;
 
 // Everything a widget's field list holds, with its subtree; parent links
 // are checked against the composition that lists the child.

@@ -2,9 +2,13 @@
 // Recording widgets for the toolkit's tests: every call a widget receives is
 // written to a shared log as "id:Call(args)", and a hook may act inside it.
 
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <exception>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -160,6 +164,40 @@ inline std::string ChildLayers(const CWidgetComposition& c) {
     for (const WidgetPtr& child : c.GetChildren())
         layers += (layers.empty() ? "" : " ") + std::to_string(child->GetLayer());
     return layers;
+}
+
+// What `f` throws as an E; another exception or none is named instead, so a
+// wrong outcome shows in the comparison.
+template <class E, class F>
+std::string ThrownText(F&& f) {
+    try {
+        f();
+    } catch (const E& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("wrong exception type: ") + e.what();
+    }
+    return "nothing thrown";
+}
+
+// A tree written to a binary archive, and read back from one.
+template <class Root>
+std::string Save(const boost::shared_ptr<Root>& root) {
+    std::ostringstream out(std::ios::binary);
+    {
+        boost::archive::binary_oarchive oa(out, 0);
+        oa << root;
+    }
+    return out.str();
+}
+
+template <class Root>
+boost::shared_ptr<Root> Load(const std::string& bytes) {
+    std::istringstream in(bytes, std::ios::binary);
+    boost::archive::binary_iarchive ia(in, 0);
+    boost::shared_ptr<Root> root;
+    ia >> root;
+    return root;
 }
 
 }  // namespace widget_test

@@ -142,3 +142,41 @@ TEST_F(CLuaCallTest, NullMachineAndClosedMachineCallNothing) {
     CLua::Call(machine, "shutdown", 1, std::string("x"));
     EXPECT_TRUE(Boxes().empty());
 }
+
+TEST_F(CLuaCallTest, CheckedCallTellsTheOutcomeAndShowsBoxesOnlyWhenAsked) {
+    ASSERT_TRUE(machine.DoString(
+        "calls = 0\n"
+        "function works(a) calls = calls + a end\n"
+        "function raises() error('broken tick') end"));
+    lua_State* L = machine.GetState();
+    for (const bool report : {true, false}) {
+        SCOPED_TRACE(report ? "reporting" : "silent");
+        const size_t failureBoxes = report ? 2u : 0u;
+        const int height = lua_gettop(L);
+
+        platform::ClearMessageBoxLog();
+        EXPECT_TRUE(CLua::CallChecked(&machine, "works", report, 1));
+        EXPECT_TRUE(Boxes().empty());
+
+        EXPECT_FALSE(CLua::CallChecked(&machine, "missing", report));
+        EXPECT_EQ(failureBoxes, Boxes().size());
+        EXPECT_EQ(height, lua_gettop(L));
+
+        platform::ClearMessageBoxLog();
+        EXPECT_FALSE(CLua::CallChecked(&machine, "raises", report));
+        EXPECT_EQ(failureBoxes, Boxes().size());
+        EXPECT_EQ(height, lua_gettop(L));
+
+        platform::ClearMessageBoxLog();
+        EXPECT_FALSE(CLua::CallChecked(&machine, "works", report, Unbound{}));
+        EXPECT_EQ(failureBoxes, Boxes().size());
+        EXPECT_EQ(height, lua_gettop(L));
+    }
+    EXPECT_EQ(2, GlobalNumber(machine, "calls"));
+
+    platform::ClearMessageBoxLog();
+    EXPECT_TRUE(CLua::CallChecked(nullptr, "works", true, 1)) << "nothing to call is no failure";
+    machine.Close();
+    EXPECT_TRUE(CLua::CallChecked(&machine, "works", true, 1));
+    EXPECT_TRUE(Boxes().empty());
+}
