@@ -87,7 +87,8 @@ private:
     template <class Archive>
     void serialize(Archive& ar, const unsigned int /*version*/) {
         ar & boost::serialization::base_object<CBaseWindow>(*this);
-        ar & kv::lua::CLuaRefSerializator::Of(mLua);
+        kv::lua::CLuaRefSerializator lua(mLua);
+        ar & lua;
         ar & mUpdateHandler;
         ar & mGenericHandler;
         ar & mHandlers;

@@ -15,17 +15,14 @@ class CLua;
 // Archives a machine-pointer member of another object as the machine's id
 // (empty for a null pointer). Loading a non-empty id points the member at the
 // machine now registered under it, or null; an empty id leaves the member as
-// it was. In a serialize body write either
-//     ar & kv::lua::CLuaRefSerializator::Of(mLua);
-// or
+// it was. In a serialize body write
 //     kv::lua::CLuaRefSerializator lua(mLua);
 //     ar & lua;
+// The wrapper is archived as a named, non-const object: a const temporary
+// loses its wrapper traits on loading and shifts the class ids of what follows.
 class CLuaRefSerializator {
 public:
     explicit CLuaRefSerializator(CLua*& member) : mMember(member) {}
-
-    // A const wrapper, so that it can be archived as a temporary.
-    static const CLuaRefSerializator Of(CLua*& member) { return CLuaRefSerializator(member); }
 
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {

@@ -34,7 +34,8 @@ struct CHolder {
     int after = 0;  // proves the id is read to its end
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
-        ar & CLuaRefSerializator::Of(lua);
+        CLuaRefSerializator ref(lua);
+        ar & ref;
         ar & after;
     }
 };
@@ -150,7 +151,8 @@ TEST_F(CLuaArchiveTest, MachinePointerIsArchivedAsItsIdOnly) {
     std::ostringstream plain(std::ios::binary);
     {
         boost::archive::binary_oarchive oa(wrapped);
-        oa << CLuaRefSerializator::Of(pointer);
+        const CLuaRefSerializator ref(pointer);
+        oa << ref;
         boost::archive::binary_oarchive pa(plain);
         pa << std::string("referenced machine");
     }
@@ -201,7 +203,7 @@ TEST_F(CLuaArchiveTest, IdOfAMachineThatNoLongerExistsLoadsAsNull) {
     EXPECT_EQ(nullptr, loaded.lua);
 }
 
-TEST_F(CLuaArchiveTest, NamedWrapperWorksLikeTheTemporary) {
+TEST_F(CLuaArchiveTest, NamedWrapperRestoresTheMachine) {
     CLua named("named wrapper target");
     CLua* source = &named;
     std::ostringstream out(std::ios::binary);
