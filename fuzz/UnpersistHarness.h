@@ -41,13 +41,11 @@ inline void* BudgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
 
 inline void BudgetHook(lua_State* L, lua_Debug*) { luaL_error(L, "instruction budget used up"); }
 
-// Keeps the permanents both ways: object -> name for persist, name -> object
-// for unpersist.
-const char* const kSetup = R"lua(
-    for _, name in ipairs{"dofile", "load", "loadfile", "loadstring", "require",
-                          "module", "print", "package", "io", "os", "debug"} do
-        _G[name] = nil
-    end
+// Builds the permanents both ways into the locals `out` (object -> name, for
+// persist) and `into` (name -> object, for unpersist): every global function
+// and table, and the members of the global tables as "table.member";
+// `add(v, name)` adds more. The persistence tests build theirs with it too.
+const char* const kPermanentsLua = R"lua(
     local out, into = {}, {}
     local function add(v, name)
         if (type(v) == "function" or type(v) == "table") and out[v] == nil then
@@ -66,7 +64,16 @@ const char* const kSetup = R"lua(
             end
         end
     end
-    add(getmetatable(""), "string metatable")
+)lua";
+
+// The state's setup: the unsafe globals go, then the permanents both ways,
+// the string metatable and the probe among them. The pieces join without
+// extra line breaks: the chunk's line numbers show in the messages it raises.
+inline const std::string kSetup = std::string(R"lua(
+    for _, name in ipairs{"dofile", "load", "loadfile", "loadstring", "require",
+                          "module", "print", "package", "io", "os", "debug"} do
+        _G[name] = nil
+    end)lua") + kPermanentsLua + R"lua(    add(getmetatable(""), "string metatable")
 
     -- Metamethods for code read in bytecode mode: every kind that runs Lua
     -- code from inside an instruction, some of them yielding, and garbage
@@ -100,7 +107,7 @@ public:
         luaL_requiref(L_, LUA_TABLIBNAME, luaopen_table, 1);
         luaL_requiref(L_, LUA_MATHLIBNAME, luaopen_math, 1);
         lua_settop(L_, 0);
-        if (luaL_loadstring(L_, kSetup) != LUA_OK || lua_pcall(L_, 0, 2, 0) != LUA_OK) {
+        if (luaL_loadstring(L_, kSetup.c_str()) != LUA_OK || lua_pcall(L_, 0, 2, 0) != LUA_OK) {
             fprintf(stderr, "harness setup failed: %s\n", lua_tostring(L_, -1));
             abort();
         }

@@ -763,6 +763,31 @@ void pushStub(lua_State* L, Proto** stub, UpVal** nilUv) {
     *nilUv = uv;
 }
 
+// Pushes a closure of `n` upvalues that runs the stub, its upvalues holding
+// nil: a stand-in until its real parts are set.
+Closure* pushStubClosure(lua_State* L, Proto* stub, UpVal* nilUv, int n) {
+    Closure* cl = luaF_newLclosure(L, n);
+    setclLvalue(L, L->top, cl);
+    L->top++;
+    cl->l.p = stub;
+    luaC_objbarrier(L, cl, stub);
+    for (int i = 0; i < n; i++) {
+        cl->l.upvals[i] = nilUv;
+        luaC_objbarrier(L, cl, nilUv);
+    }
+    return cl;
+}
+
+// Pushes a box whose one upvalue is new (holding nil) and returns that
+// upvalue, to hold a prototype or the value of an upvalue being read.
+UpVal* pushBox(lua_State* L, Proto* stub, UpVal* nilUv) {
+    Closure* bx = pushStubClosure(L, stub, nilUv, 1);
+    UpVal* uv = luaF_newupval(L);
+    bx->l.upvals[0] = uv;
+    luaC_objbarrier(L, bx, uv);
+    return uv;
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -1011,16 +1036,22 @@ int wSpecial(Writer* w, int idx, bool isTable) {
     }
 }
 
-void wTable(Writer* w) {
-    lua_State* L = w->L;
-    const int idx = lua_absindex(L, -1);
-    const int special = wSpecial(w, idx, true);
+// Writes the special flag and, for a special object, the function
+// "__persist" returned; returns whether the object was special.
+bool wSpecialWritten(Writer* w, int idx, bool isTable) {
+    const int special = wSpecial(w, idx, isTable);
     wInt(w, special);
     if (special) {
         wObject(w);
-        lua_pop(L, 1);
-        return;
+        lua_pop(w->L, 1);
     }
+    return special;
+}
+
+void wTable(Writer* w) {
+    lua_State* L = w->L;
+    const int idx = lua_absindex(L, -1);
+    if (wSpecialWritten(w, idx, true)) return;
     if (lua_getmetatable(L, idx)) {
         wObject(w);
         lua_pop(L, 1);
@@ -1041,13 +1072,7 @@ void wTable(Writer* w) {
 void wUserdata(Writer* w) {
     lua_State* L = w->L;
     const int idx = lua_absindex(L, -1);
-    const int special = wSpecial(w, idx, false);
-    wInt(w, special);
-    if (special) {
-        wObject(w);
-        lua_pop(L, 1);
-        return;
-    }
+    if (wSpecialWritten(w, idx, false)) return;
     const size_t n = lua_rawlen(L, idx);
     if (n > INT_MAX) wFail(w, "Userdata too large to persist");
     wInt(w, (int)n);
@@ -1100,13 +1125,7 @@ void wThread(Writer* w) {
         lua_pushvalue(L, boxes);
         lua_rawseti(L, kWAnchors, ++w->anchored);
         for (int j = 0; j < nuv; j++) {
-            Closure* b = luaF_newLclosure(L, 1);
-            setclLvalue(L, L->top, b);
-            L->top++;
-            b->l.p = w->stub;
-            luaC_objbarrier(L, b, w->stub);
-            b->l.upvals[0] = w->nilUv;
-            luaC_objbarrier(L, b, w->nilUv);
+            pushStubClosure(L, w->stub, w->nilUv, 1);
             lua_rawseti(L, boxes, j + 1);
         }
     }
@@ -1336,13 +1355,17 @@ inline void rNeed(Reader* r, size_t n) {
     if (r->size - r->pos < n) rFail(r, "data ends too early");
 }
 
-inline int rInt(Reader* r) {
-    rNeed(r, 4);
-    int32_t v;
-    memcpy(&v, r->data + r->pos, 4);
-    r->pos += 4;
+// A fixed-size value copied out of the data.
+template <typename T>
+T rValue(Reader* r) {
+    T v;
+    rNeed(r, sizeof v);
+    memcpy(&v, r->data + r->pos, sizeof v);
+    r->pos += sizeof v;
     return v;
 }
+
+inline int rInt(Reader* r) { return rValue<int32_t>(r); }
 
 inline int rByte(Reader* r) {
     rNeed(r, 1);
@@ -1506,15 +1529,7 @@ bool rUserdata(Reader* r, int num) {
 void rClosure(Reader* r, int num) {
     lua_State* L = r->L;
     const int n = rByte(r);
-    Closure* cl = luaF_newLclosure(L, n);
-    setclLvalue(L, L->top, cl);
-    L->top++;
-    cl->l.p = r->stub;
-    luaC_objbarrier(L, cl, r->stub);
-    for (int i = 0; i < n; i++) {
-        cl->l.upvals[i] = r->nilUv;
-        luaC_objbarrier(L, cl, r->nilUv);
-    }
+    Closure* cl = pushStubClosure(L, r->stub, r->nilUv, n);
     rEnter(r, num, kValue);
     rObject(r, kCtxProto);
     Proto* p = unboxProto(r, L->top - 1);
@@ -1545,16 +1560,7 @@ void rVerify(Reader* r, Proto* f) {
 // Lua code until it is complete and verified.
 void rProto(Reader* r) {
     lua_State* L = r->L;
-    Closure* bx = luaF_newLclosure(L, 1);
-    setclLvalue(L, L->top, bx);
-    L->top++;
-    bx->l.p = r->stub;
-    luaC_objbarrier(L, bx, r->stub);
-    bx->l.upvals[0] = r->nilUv;
-    luaC_objbarrier(L, bx, r->nilUv);
-    UpVal* holder = luaF_newupval(L);
-    bx->l.upvals[0] = holder;
-    luaC_objbarrier(L, bx, holder);
+    UpVal* holder = pushBox(L, r->stub, r->nilUv);
     Proto* f = luaF_newproto(L);
     setgcovalue(L, holder->v, obj2gco(f));
     luaC_objbarrier(L, holder, f);
@@ -1624,16 +1630,7 @@ void rProto(Reader* r) {
 // whose upvalue is that table does.
 void rUpval(Reader* r, int num) {
     lua_State* L = r->L;
-    Closure* bx = luaF_newLclosure(L, 1);
-    setclLvalue(L, L->top, bx);
-    L->top++;
-    bx->l.p = r->stub;
-    luaC_objbarrier(L, bx, r->stub);
-    bx->l.upvals[0] = r->nilUv;
-    luaC_objbarrier(L, bx, r->nilUv);
-    UpVal* uv = luaF_newupval(L);
-    bx->l.upvals[0] = uv;
-    luaC_objbarrier(L, bx, uv);
+    UpVal* uv = pushBox(L, r->stub, r->nilUv);
     rEnter(r, num, kUpvalBox);
     rObject(r, kCtxValue);
     setobj(L, uv->v, L->top - 1);
@@ -1796,22 +1793,12 @@ void rObject(Reader* r, int ctx) {
         lua_pushboolean(L, b);
         break;
     }
-    case LUA_TLIGHTUSERDATA: {
-        void* p;
-        rNeed(r, sizeof p);
-        memcpy(&p, r->data + r->pos, sizeof p);
-        r->pos += sizeof p;
-        lua_pushlightuserdata(L, p);
+    case LUA_TLIGHTUSERDATA:
+        lua_pushlightuserdata(L, rValue<void*>(r));
         break;
-    }
-    case LUA_TNUMBER: {
-        lua_Number d;
-        rNeed(r, sizeof d);
-        memcpy(&d, r->data + r->pos, sizeof d);
-        r->pos += sizeof d;
-        lua_pushnumber(L, d);
+    case LUA_TNUMBER:
+        lua_pushnumber(L, rValue<lua_Number>(r));
         break;
-    }
     case LUA_TSTRING: {
         const int n = rCount(r, 1);
         lua_pushlstring(L, (const char*)r->data + r->pos, (size_t)n);

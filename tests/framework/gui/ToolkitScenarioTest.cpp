@@ -5,8 +5,6 @@
 // own state (pluto) are saved to files and loaded into a fresh tree and a
 // fresh machine, which then answer the same input with the same calls and
 // pictures as the first ones.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <boost/archive/binary_iarchive.hpp>
@@ -29,17 +27,21 @@
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaPersistence.h"
 #include "framework/lua/LuaTestSupport.h"
-#include "platform/Headless.h"
 #include "platform/ImageCodec.h"
 #include "platform/MemoryImage.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManager.h"
 #include "platform/SexyAppBase.h"
 #include "platform/WidgetManager.h"
+#include "support/HeadlessScenario.h"
+#include "support/ReferenceImage.h"
 #include "support/TempDir.h"
 
 using kv::gui::CSexyWidgetAgent;
 using kv::lua::CLua;
+using testing_support::Argb;
+using testing_support::Box;
+using testing_support::Fill;
 using testing_support::TempDir;
 
 namespace {
@@ -48,22 +50,6 @@ const std::string kDataDir = testing_support::SourceDir() + "/tests/data/toolkit
 const char* const kMachineId = "toolkit test";
 
 // ---- the pictures and movies the manifest and templates name, drawn here ----
-
-uint32_t Argb(int a, int r, int g, int b) {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-           static_cast<uint32_t>(b);
-}
-
-void Fill(Sexy::MemoryImage& image, int x0, int y0, int w, int h, uint32_t colour) {
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            image.GetBits()[y * image.GetWidth() + x] = colour;
-}
-
-void Box(Sexy::MemoryImage& image, int x0, int y0, int w, int h, uint32_t border, uint32_t fill) {
-    Fill(image, x0, y0, w, h, border);
-    Fill(image, x0 + 2, y0 + 2, w - 4, h - 4, fill);
-}
 
 // Four columns: normal, over, pressed, disabled.
 void Buttons(Sexy::MemoryImage& image, int w, int h) {
@@ -135,45 +121,15 @@ void WriteArt(const TempDir& work) {
     work.Write("flash/tip.movie", "<movie width=\"80\" height=\"24\"><frame image=\"flash\\tip_0.png\"/></movie>\n");
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    ASSERT_TRUE(in) << from;
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    ASSERT_TRUE(out) << to;
-}
-
-std::string FontFile() {
-    const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    if (std::ifstream(system))
-        return system;
-    return testing_support::SourceDir() + "/data/fonts/DejaVuSans.ttf";
-}
-
 // ---- the fixture ----
 
-class ToolkitScenarioTest : public lua_test::LuaTest {
+class ToolkitScenarioTest : public lua_test::LuaTest, protected testing_support::HeadlessScenario {
 protected:
     void SetUp() override {
         LuaTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
-        mOutputDir = cwd;
-        mWork.Write("images/.keep", "");
-        mWork.Write("fonts/.keep", "");
-        mWork.Write("flash/.keep", "");
+        ASSERT_NO_FATAL_FAILURE(EnterWorkFolder({"images", "flash"}));
         WriteArt(mWork);
-        CopyFile(FontFile(), mWork / "fonts/DejaVuSans.ttf");
-        ASSERT_EQ(0, chdir(mWork.Path().c_str()));
-
-        platform::SetHeadless(true);
-        setenv("PYX_DATA_HOME", mHome.Path().c_str(), 1);
-        app = std::make_unique<Sexy::SexyAppBase>();
-        app->Init();
-        ASSERT_TRUE(app->mWidgetManager);
-        ASSERT_TRUE(app->mResourceManager->ParseResourcesFile(kDataDir + "/resources.xml"))
-            << app->mResourceManager->GetErrorText();
-        ASSERT_TRUE(app->mResourceManager->LoadResources("Toolkit")) << app->mResourceManager->GetErrorText();
+        ASSERT_NO_FATAL_FAILURE(StartApp(kDataDir + "/resources.xml", "Toolkit"));
         kv::gui::g_ResourceManager = app->mResourceManager;
         if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered("image_widget"))
             kv::gui::RegisterStandardWidgetCreators();
@@ -185,10 +141,7 @@ protected:
         machine.reset();
         app.reset();
         kv::gui::g_ResourceManager = nullptr;
-        unsetenv("PYX_DATA_HOME");
-        if (!mOutputDir.empty()) {
-            EXPECT_EQ(0, chdir(mOutputDir.c_str()));
-        }
+        LeaveWorkFolder();
         LuaTest::TearDown();
     }
 
@@ -246,39 +199,12 @@ protected:
         app->StepTicks(5);
     }
 
-    // The screen against the reviewed picture; on a mismatch the actual
-    // screen and a difference picture are written beside the test's output.
-    // PYX_WRITE_REFERENCE=1 writes the picture anew, to be reviewed by eye.
+    // The screen against the reviewed picture; see ExpectMatchesReference.
     void ExpectScreen(const std::string& reference, const std::string& label) {
-        const std::string path = kDataDir + "/expected/" + reference + ".png";
-        Sexy::MemoryImage* screen = app->GetScreenImage();
-        ASSERT_TRUE(screen);
-        if (const char* write = std::getenv("PYX_WRITE_REFERENCE"); write && std::string(write) == "1") {
-            std::string error;
-            ASSERT_TRUE(platform::WritePng(*screen, path, &error)) << error;
-        }
-        Sexy::MemoryImage expected;
-        std::string error;
-        ASSERT_TRUE(platform::LoadImageFile(path, expected, error)) << error;
-        ASSERT_EQ(expected.GetWidth(), screen->GetWidth());
-        ASSERT_EQ(expected.GetHeight(), screen->GetHeight());
-        Sexy::MemoryImage diff(screen->GetWidth(), screen->GetHeight());
-        int differing = 0;
-        for (int i = 0; i < screen->GetWidth() * screen->GetHeight(); ++i) {
-            const bool same = screen->GetBits()[i] == expected.GetBits()[i];
-            diff.GetBits()[i] = same ? 0xFF000000u : 0xFFFF00FFu;
-            differing += same ? 0 : 1;
-        }
-        if (differing) {
-            platform::WritePng(*screen, mOutputDir + "/" + reference + "_" + label + "_actual.png");
-            platform::WritePng(diff, mOutputDir + "/" + reference + "_" + label + "_diff.png");
-        }
-        EXPECT_EQ(0, differing) << reference << " " << label << ": pictures written to " << mOutputDir;
+        testing_support::ExpectMatchesReference(app->GetScreenImage(), kDataDir + "/expected/" + reference + ".png",
+                                                mOutputDir, reference + "_" + label, reference + " " + label);
     }
 
-    TempDir mWork, mHome;
-    std::string mOutputDir;
-    std::unique_ptr<Sexy::SexyAppBase> app;
     std::unique_ptr<CLua> machine;
     boost::shared_ptr<CSexyWidgetAgent> agent;
 

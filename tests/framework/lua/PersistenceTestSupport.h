@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/lua/LuaPersistence.h"
+#include "fuzz/UnpersistHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -66,26 +67,7 @@ private:
 // Globals every test state gets. `perms_out` / `perms_in` list every global
 // function and table and the library members under their names, both ways,
 // so a fresh state rebuilds the same permanents.
-inline const char* const kPrelude = R"lua(
-    local out, into = {}, {}
-    local function add(v, name)
-        if (type(v) == "function" or type(v) == "table") and out[v] == nil then
-            out[v] = name
-            into[name] = v
-        end
-    end
-    add(_G, "_G")
-    for k, v in pairs(_G) do
-        if type(k) == "string" then
-            add(v, k)
-            if type(v) == "table" and v ~= _G then
-                for k2, v2 in pairs(v) do
-                    if type(k2) == "string" then add(v2, k .. "." .. k2) end
-                end
-            end
-        end
-    end
-    perms_out, perms_in = out, into
+inline const std::string kPrelude = std::string(unpersist_harness::kPermanentsLua) + R"lua(    perms_out, perms_in = out, into
 
     -- A deterministic text of a value: tables with sorted keys, cycles as "@".
     function show(v, seen)
