@@ -357,3 +357,48 @@ TEST(ImageCodec, WritePngRoundTripsAndReportsFailures) {
     EXPECT_FALSE(platform::WritePng(empty, dir / "empty.png", &error));
     EXPECT_FALSE(platform::WritePng(empty, dir / "empty.png"));  // no error text wanted
 }
+
+// Files this project did not write: the sample pictures of Debian's
+// python-matplotlib-data (installed by tools/install-deps). Their pixels were
+// read once with this decoder (the PNG's checked against a separate
+// unfiltering) and pinned; the JPEG's allow for the IDCT's rounding.
+TEST(ImageCodec, DecodesPicturesMadeElsewhere) {
+    const std::string folder = "/usr/share/matplotlib/mpl-data/sample_data/";
+    struct Case {
+        const char* file;
+        int width, height;
+        int tolerance;
+        struct { int x, y; uint32_t argb; } pixels[3];
+    } cases[] = {
+        {"logo2.png", 560, 120, 0, {{0, 0, 0xFFFFFFFFu}, {47, 28, 0xFFB56666u}, {108, 45, 0xFFFFE966u}}},
+        {"grace_hopper.jpg", 512, 600, 2, {{0, 0, 0xFF15184Du}, {256, 300, 0xFFD88867u}, {500, 580, 0xFF0E0F14u}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder + c.file;
+        MemoryImage img;
+        std::string error;
+        ASSERT_TRUE(platform::LoadImageFile(path, img, error))
+            << error << " (tools/install-deps installs python-matplotlib-data)";
+        ASSERT_EQ(img.GetWidth(), c.width);
+        ASSERT_EQ(img.GetHeight(), c.height);
+        for (const auto& p : c.pixels) {
+            const uint32_t got = img.GetBits()[p.y * c.width + p.x];
+            EXPECT_EQ(got >> 24, p.argb >> 24) << p.x << "," << p.y << std::hex << ": " << got;
+            for (int shift = 0; shift < 24; shift += 8)
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((p.argb >> shift) & 0xFF),
+                            c.tolerance)
+                    << p.x << "," << p.y << std::hex << ": " << got;
+        }
+    }
+
+    // The same PNG cut short fails, naming the copy.
+    TempDir dir;
+    const std::string cut = Truncated(dir, folder + "logo2.png", "logo2-cut.png");
+    MemoryImage img;
+    std::string error;
+    EXPECT_FALSE(platform::LoadImageFile(cut, img, error));
+    EXPECT_EQ(error.rfind(cut + ": ", 0), 0u) << error;
+    EXPECT_GT(error.size(), cut.size() + 2);
+    EXPECT_EQ(img.GetWidth(), 0);
+}
