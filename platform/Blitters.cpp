@@ -6,6 +6,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Sexy {
 namespace blit {
 
@@ -21,9 +25,11 @@ namespace base {
 #define PYX_BLIT_AVX2 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#define PYX_BLIT_GATHER 1
 namespace avx2 {
 #include "platform/BlitRows.inc"
 }  // namespace avx2
+#undef PYX_BLIT_GATHER
 #pragma GCC pop_options
 #endif
 
@@ -144,58 +150,35 @@ void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n,
     for (int i = 0; i < n; ++i, pos += step) out[i] = *(last - static_cast<ptrdiff_t>(pos >> 16));
 }
 
-namespace {
-
-// The four source pixels around each sample point and its fractions, one
-// array each, so that the blend runs over plain arrays. Room is left for the
-// blend's rounding up to eight.
-struct Footprints {
-    static constexpr int kMax = 256;
-    alignas(32) uint32_t p00[kMax], p01[kMax], p10[kMax], p11[kMax], fx[kMax], fy[kMax];
-    alignas(32) uint32_t out[kMax];
-};
-
-// Plain loads on purpose: on current processors they beat vector gathers.
-void Gather(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
-            int64_t dv, int n, Footprints& f) {
-    for (int i = 0; i < n; ++i, u += du, v += dv) {
-        // Sample point relative to the pixel centres; neighbours clamp to the
-        // source, so nothing outside it is read.
-        int64_t su = u - 0x8000, sv = v - 0x8000;
-        int x0 = static_cast<int>(su >> 16), y0 = static_cast<int>(sv >> 16);
-        f.fx[i] = static_cast<uint32_t>(su >> 8) & 0xFF;
-        f.fy[i] = static_cast<uint32_t>(sv >> 8) & 0xFF;
-        int x1 = std::min(std::max(x0 + 1, 0), sw - 1), y1 = std::min(std::max(y0 + 1, 0), sh - 1);
-        x0 = std::min(std::max(x0, 0), sw - 1);
-        y0 = std::min(std::max(y0, 0), sh - 1);
-        const uint32_t* r0 = src + static_cast<ptrdiff_t>(y0) * pitch;
-        const uint32_t* r1 = src + static_cast<ptrdiff_t>(y1) * pitch;
-        f.p00[i] = r0[x0];
-        f.p01[i] = r0[x1];
-        f.p10[i] = r1[x0];
-        f.p11[i] = r1[x1];
-    }
-    for (int i = n; i < ((n + 7) & ~7); ++i)
-        f.p00[i] = f.p01[i] = f.p10[i] = f.p11[i] = f.fx[i] = f.fy[i] = 0;
-}
-
-}  // namespace
-
 void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
                int64_t dv, int n, uint32_t* out) {
-    Footprints f;
-    for (int k = 0; k < n; k += Footprints::kMax) {
-        int m = std::min(Footprints::kMax, n - k);
-        Gather(src, pitch, sw, sh, u + du * k, v + dv * k, du, dv, m, f);
-        int padded = (m + 7) & ~7;
 #ifdef PYX_BLIT_AVX2
-        if (SimdRowsInUse())
-            avx2::BilinearImpl(f.p00, f.p01, f.p10, f.p11, f.fx, f.fy, padded, f.out);
-        else
+    if (SimdRowsInUse()) return avx2::SampleRowImpl(src, pitch, sw, sh, u, v, du, dv, n, out);
 #endif
-            base::BilinearImpl(f.p00, f.p01, f.p10, f.p11, f.fx, f.fy, padded, f.out);
-        std::copy(f.out, f.out + m, out + k);
-    }
+    base::SampleRowImpl(src, pitch, sw, sh, u, v, du, dv, n, out);
+}
+
+void PremultiplyPadded(const uint32_t* src, int pitch, int sw, int sh, uint32_t* out) {
+#ifdef PYX_BLIT_AVX2
+    if (SimdRowsInUse()) return avx2::PremultiplyPaddedImpl(src, pitch, sw, sh, out);
+#endif
+    base::PremultiplyPaddedImpl(src, pitch, sw, sh, out);
+}
+
+void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du,
+                            int32_t dv, int n, uint32_t* out) {
+#ifdef PYX_BLIT_AVX2
+    if (SimdRowsInUse()) return avx2::SamplePremultipliedRowImpl(pm, ppitch, u, v, du, dv, n, out);
+#endif
+    base::SamplePremultipliedRowImpl(pm, ppitch, u, v, du, dv, n, out);
+}
+
+void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
+                   int n, uint32_t* dst) {
+#ifdef PYX_BLIT_AVX2
+    if (SimdRowsInUse()) return avx2::SampleOverRowImpl(pm, ppitch, u, v, du, dv, n, dst);
+#endif
+    base::SampleOverRowImpl(pm, ppitch, u, v, du, dv, n, dst);
 }
 
 }  // namespace blit

@@ -72,6 +72,21 @@ void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n,
 void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
                int64_t dv, int n, uint32_t* out);
 
+// The same samples from an alpha-weighted copy of the source made once per
+// draw, for sources drawn at least about their own size. PremultiplyPadded
+// writes (sw + 2) x (sh + 2) pixels: each channel round(c * a / 255), with a
+// border repeating the edge pixels, which stands in for the clamping.
+// SamplePremultipliedRow reads such a copy through pm, its pixel (0, 0), rows
+// ppitch = sw + 2 apart; every sample must lie in [0, sw) x [0, sh) and
+// sw, sh, |du|, |dv| must stay below 2^15 pixels.
+void PremultiplyPadded(const uint32_t* src, int pitch, int sw, int sh, uint32_t* out);
+void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du,
+                            int32_t dv, int n, uint32_t* out);
+// The same samples blended onto the n pixels at dst, in the normal mode
+// without colourising, exactly as the picked row loop would blend them.
+void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
+                   int n, uint32_t* dst);
+
 // The loops come in a baseline set and, on x86-64 processors with AVX2, a
 // set compiled for it; both give the same pixels. On by default where the
 // processor has it; tests turn it off to check the baseline. Returns whether

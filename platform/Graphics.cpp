@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/Blitters.h"
 #include "platform/GraphicsRecorder.h"
@@ -34,6 +35,21 @@ Rect Sane(const Rect& r) {
 }
 
 int CeilInt(double v) { return -FloorInt(-v); }
+
+// std::llround for |v| < 2^62, without the library call.
+int64_t RoundHalfAway(double v) {
+    int64_t t = static_cast<int64_t>(v);
+    double f = v - static_cast<double>(t);  // exact
+    if (f >= 0.5) ++t;
+    else if (f <= -0.5) --t;
+    return t;
+}
+
+// floor(v) for |v| well inside the int range.
+double FloorSmall(double v) {
+    int t = static_cast<int>(v);
+    return static_cast<double>(t - (v < t ? 1 : 0));
+}
 
 Rect ImageBounds(const Image* img) { return Rect(0, 0, img->GetWidth(), img->GetHeight()); }
 
@@ -440,40 +456,79 @@ void Graphics::BlitTransformed(Image* img, const Rect& srcIn, const double m[6])
     const int64_t limU = static_cast<int64_t>(sw) << 16, limV = static_cast<int64_t>(sh) << 16;
     const int64_t du = std::llround(i00 * 65536.0), dv = std::llround(i10 * 65536.0);
     uint32_t buf[blit::kChunk];
+
+    // A source drawn at about its own size or larger is read several times
+    // per pixel: weight it by alpha once, into a copy whose border stands in
+    // for the clamping. The samples are the same either way.
+    const uint32_t* pm = nullptr;
+    int ppitch = sw + 2;
+    double samples = std::min(std::fabs(det) * sw * sh, static_cast<double>(bx1 - bx0) * (by1 - by0));
+    double copySize = static_cast<double>(sw + 2) * (sh + 2);
+    const int64_t kSmall = int64_t{1} << 31;
+    if (sw < 32768 && sh < 32768 && std::llabs(du) < kSmall && std::llabs(dv) < kSmall &&
+        copySize <= 2 * samples && copySize <= (1 << 22)) {
+        static thread_local std::vector<uint32_t> scratch;
+        if (scratch.size() < static_cast<size_t>(copySize)) scratch.resize(static_cast<size_t>(copySize));
+        blit::PremultiplyPadded(sorigin, spitch, sw, sh, scratch.data());
+        pm = scratch.data() + ppitch + 1;
+    }
+    // The normal blend without colourising also skips the staging buffer.
+    const bool plainOver = mState.mDrawMode != DRAWMODE_ADDITIVE &&
+                           (!mState.mColorizeImages || color == 0xFFFFFFFFu);
+    // Reciprocal steps for the span estimate; a step too small to move a
+    // sample across a pixel within the row counts as none.
+    auto recip = [](double step) { return std::fabs(step) < 1e-200 ? 0.0 : 1.0 / step; };
+    const double ri00 = recip(i00), ri10 = recip(i10);
+    const double rowW = bx1 - bx0;
     for (int py = by0; py < by1; ++py) {
         // Source position of the centre of device pixel (bx0, py).
         double ex = bx0 + 0.5 - m[2], ey = py + 0.5 - m[5];
         double u0 = i00 * ex + i01 * ey - offU, v0 = i10 * ex + i11 * ey - offV;
         if (std::fabs(u0) > 1e12 || std::fabs(v0) > 1e12) continue;
-        int64_t U0 = std::llround(u0 * 65536.0), V0 = std::llround(v0 * 65536.0);
+        int64_t U0 = RoundHalfAway(u0 * 65536.0), V0 = RoundHalfAway(v0 * 65536.0);
         auto inside = [&](int i) {
             int64_t u = U0 + du * i, v = V0 + dv * i;
             return u >= 0 && u < limU && v >= 0 && v < limV;
         };
         // The inside pixels of a row are one run; find its ends from a
         // generous estimate, then settle them on the fixed-point test.
-        double lo = 0, hi = bx1 - bx0;
-        auto limit = [&](double start, double step, double lim) {
-            if (step == 0) {
+        double lo = 0, hi = rowW;
+        auto limit = [&](double start, double inv, double lim) {
+            if (inv == 0) {
                 if (!(start >= 0 && start < lim)) hi = lo - 1;
                 return;
             }
-            double a = (0 - start) / step, b = (lim - start) / step;
+            double a = -start * inv, b = (lim - start) * inv;
             if (a > b) std::swap(a, b);
-            lo = std::max(lo, std::floor(a) - 2);
-            hi = std::min(hi, std::ceil(b) + 2);
+            // Only the part within a few pixels of the row matters, and there
+            // a truncating conversion is exact.
+            a = std::min(std::max(a, -8.0), rowW + 8);
+            b = std::min(std::max(b, -8.0), rowW + 8);
+            lo = std::max(lo, FloorSmall(a) - 3);
+            hi = std::min(hi, -FloorSmall(-b) + 3);
         };
-        limit(u0, i00, sw);
-        limit(v0, i10, sh);
+        limit(u0, ri00, sw);
+        limit(v0, ri10, sh);
         if (hi <= lo) continue;
         int ilo = static_cast<int>(lo), ihi = static_cast<int>(hi);
         while (ilo < ihi && !inside(ilo)) ++ilo;
         while (ihi > ilo && !inside(ihi - 1)) --ihi;
         if (ilo >= ihi) continue;
         uint32_t* drow = dbits + static_cast<size_t>(py) * dpitch + bx0;
+        if (pm && plainOver) {
+            blit::SampleOverRow(pm, ppitch, static_cast<int32_t>(U0 + du * ilo),
+                                static_cast<int32_t>(V0 + dv * ilo), static_cast<int32_t>(du),
+                                static_cast<int32_t>(dv), ihi - ilo, drow + ilo);
+            continue;
+        }
         for (int k = ilo; k < ihi; k += blit::kChunk) {
             int n = std::min(blit::kChunk, ihi - k);
-            blit::SampleRow(sorigin, spitch, sw, sh, U0 + du * k, V0 + dv * k, du, dv, n, buf);
+            if (pm)
+                blit::SamplePremultipliedRow(pm, ppitch, static_cast<int32_t>(U0 + du * k),
+                                             static_cast<int32_t>(V0 + dv * k), static_cast<int32_t>(du),
+                                             static_cast<int32_t>(dv), n, buf);
+            else
+                blit::SampleRow(sorigin, spitch, sw, sh, U0 + du * k, V0 + dv * k, du, dv, n, buf);
             loop.For(drow + k, n)(drow + k, buf, n, color);
         }
     }
