@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/SideBySide.h"
 #include "framework/gui/CBaseWidget.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
+
 
 namespace {
 
@@ -79,41 +81,9 @@ void BM_RawPcall(benchmark::State& state) {
 }
 BENCHMARK(BM_RawPcall);
 
-// Per benchmark: the time per call of each repetition (or their median).
-std::map<std::string, std::vector<double>>& Results() {
-    static std::map<std::string, std::vector<double>> r;
-    return r;
-}
-
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With aggregates only, the repetitions arrive as their median.
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                Results()[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-};
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double call = Median(Results()["BM_CLuaCall"]);
-    const double raw = Median(Results()["BM_RawPcall"]);
-    std::printf("\n%16s %16s %8s\n", "CLua::Call ns", "lua_pcall ns", "ratio");
-    std::printf("%16.1f %16.1f %8.3f\n", call, raw, raw > 0 ? call / raw : 0.0);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunSideBySide(argc, argv, "BM_CLuaCall", "CLua::Call ns", "BM_RawPcall",
+                                        "lua_pcall ns");
 }

@@ -16,8 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/SideBySide.h"
 #include "framework/data/CXmlTable.h"
 #include "platform/XmlFile.h"
+
 
 namespace {
 
@@ -100,41 +102,9 @@ void BM_XmlTableLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlTableLoad)->Unit(benchmark::kMillisecond);
 
-// Per benchmark: the time per load of each repetition (or their median).
-std::map<std::string, std::vector<double>>& Results() {
-    static std::map<std::string, std::vector<double>> r;
-    return r;
-}
-
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With aggregates only, the repetitions arrive as their median.
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                Results()[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
-    }
-};
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    TableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double table = Median(Results()["BM_XmlTableLoad"]);
-    const double parse = Median(Results()["BM_TinyXmlParse"]);
-    std::printf("\n%16s %16s %8s\n", "CXmlTable ms", "TinyXML ms", "ratio");
-    std::printf("%16.3f %16.3f %8.3f\n", table, parse, parse > 0 ? table / parse : 0.0);
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunSideBySide(argc, argv, "BM_XmlTableLoad", "CXmlTable ms",
+                                        "BM_TinyXmlParse", "TinyXML ms");
 }
