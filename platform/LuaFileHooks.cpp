@@ -152,12 +152,30 @@ int RedirectWith(lua_State* L, const char* mode) {
 int IoInput(lua_State* L) { return RedirectWith(L, "r"); }
 int IoOutput(lua_State* L) { return RedirectWith(L, "w"); }
 
+// The mode a script asked for, narrowed to text chunks: "t" when it allows
+// text (or names no mode), otherwise one that loads nothing.
+const char* TextOnlyMode(lua_State* L, int index) {
+    const char* asked = luaL_optstring(L, index, "bt");
+    return std::strchr(asked, 't') ? kLuaTextOnly : "";
+}
+
+// load (and loadstring, the same function in Lua 5.2) with its mode argument
+// narrowed; the original does the rest.
+int LoadHook(lua_State* L) {
+    const char* mode = TextOnlyMode(L, 3);
+    if (lua_gettop(L) < 3) lua_settop(L, 3);
+    lua_pushstring(L, mode);
+    lua_replace(L, 3);
+    return CallOriginal(L);
+}
+
 int LoadFileHook(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) return CallOriginal(L);
-    const char* name = luaL_checkstring(L, 1);
-    const char* mode = luaL_optstring(L, 2, nullptr);
+    const char* mode = TextOnlyMode(L, 2);
     const int env = lua_isnone(L, 3) ? 0 : 3;
-    if (LoadNoThrow(L, name, mode) == LUA_OK) {
+    // No name reads standard input, as the original does, and text only too.
+    const int status = lua_isnoneornil(L, 1) ? luaL_loadfilex(L, nullptr, mode)
+                                             : LoadNoThrow(L, luaL_checkstring(L, 1), mode);
+    if (status == LUA_OK) {
         if (env != 0) {
             lua_pushvalue(L, env);
             if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
@@ -172,10 +190,10 @@ int LoadFileHook(lua_State* L) {
 int DoFileContinue(lua_State* L) { return lua_gettop(L) - 1; }
 
 int DoFileHook(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) return CallOriginal(L);
-    const char* name = luaL_checkstring(L, 1);
     lua_settop(L, 1);
-    if (LoadNoThrow(L, name, nullptr) != LUA_OK) return lua_error(L);
+    const int status = lua_isnil(L, 1) ? luaL_loadfilex(L, nullptr, kLuaTextOnly)
+                                       : LoadNoThrow(L, luaL_checkstring(L, 1), kLuaTextOnly);
+    if (status != LUA_OK) return lua_error(L);
     lua_callk(L, 0, LUA_MULTRET, 0, &DoFileContinue);
     return DoFileContinue(L);
 }
@@ -271,6 +289,8 @@ void InstallLuaFileHooks(lua_State* L) {
     lua_settop(L, top);
     lua_pushglobaltable(L);
     const int globals = lua_absindex(L, -1);
+    Wrap(L, globals, "load", &LoadHook);
+    Wrap(L, globals, "loadstring", &LoadHook);
     Wrap(L, globals, "loadfile", &LoadFileHook);
     Wrap(L, globals, "dofile", &DoFileHook);
     lua_settop(L, top);

@@ -170,7 +170,7 @@ void CLua::LoadScript(const std::string& path) {
     EnsureBound();
     mLoadedScripts.insert(path);
     lua_State* L = mState;
-    if (platform::LoadLuaFile(L, path) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+    if (platform::LoadLuaFile(L, path, platform::kLuaTextOnly) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
         OnError(L, nullptr);
     if (mMonitor)
         mFileMonitor.AddFile(path);
@@ -180,8 +180,9 @@ bool CLua::DoString(const std::string& code) {
     lua_State* L = mState;
     if (!L)
         return false;
-    // The chunk is named after its text, as luaL_loadstring does.
-    if (luaL_loadbuffer(L, code.data(), code.size(), code.c_str()) != LUA_OK ||
+    // The chunk is named after its text, as luaL_loadstring does. Text only:
+    // a damaged precompiled chunk would take the machine down.
+    if (luaL_loadbufferx(L, code.data(), code.size(), code.c_str(), platform::kLuaTextOnly) != LUA_OK ||
         lua_pcall(L, 0, 0, 0) != LUA_OK) {
         OnError(L, nullptr);
         return false;

@@ -43,7 +43,9 @@ public:
     virtual void Bind(lua_State* state);
 
     // Runs a script file (creating the state when there is none); failures go
-    // to OnError. With monitoring on, the file is watched afterwards.
+    // to OnError. With monitoring on, the file is watched afterwards. Only
+    // text chunks load, here and in DoString: a precompiled one is refused
+    // with a Lua error.
     void LoadScript(const std::string& path);
     // Runs a chunk on the current state; false (after OnError) when it fails,
     // false without a box when the machine has no state.

@@ -294,3 +294,100 @@ TEST_F(CLuaMachineTest, CppExceptionInBoundFunctionBecomesLuaError) {
     EXPECT_EQ("Lua Error!", boxes[0].caption);
     EXPECT_NE(std::string::npos, boxes[0].text.find("thrown by C++"));
 }
+
+namespace {
+
+// A precompiled chunk and a damaged copy of it, in files beside a text script.
+class BinaryChunkTest : public lua_test::LuaTest {
+protected:
+    void SetUp() override {
+        LuaTest::SetUp();
+        ASSERT_TRUE(machine.DoString("chunk = string.dump(function() ran = 'binary' return 42 end)\n"
+                                     "damaged = chunk:sub(1, 20) .. string.rep('\\255', 40) .. chunk:sub(61)"));
+        lua_State* L = machine.GetState();
+        for (const char* name : {"chunk", "damaged"}) {
+            lua_getglobal(L, name);
+            size_t length = 0;
+            const char* bytes = lua_tolstring(L, -1, &length);
+            mDir.Write(std::string(name) + ".luac", std::string(bytes, length));
+            lua_pop(L, 1);
+        }
+        luabind::globals(L)["chunk_path"] = mDir / "chunk.luac";
+        luabind::globals(L)["damaged_path"] = mDir / "damaged.luac";
+        luabind::globals(L)["text_path"] = mDir.Write("text.lua", "ran = 'text' return 7");
+    }
+
+    TempDir mDir;
+    CLua machine;
+};
+
+}  // namespace
+
+// Every way a script or the program runs a chunk refuses precompiled ones: a
+// damaged one would crash the machine, and a sound one is no script text.
+TEST_F(BinaryChunkTest, BinaryChunksAreRefusedThroughEveryEntryPoint) {
+    struct Case {
+        const char* name;
+        std::string code;  // leaves `result` ("true" when refused) and `message`
+    };
+    auto viaLoad = [](const std::string& call) {
+        return "local f, m = " + call + "\nresult = tostring(f == nil)\nmessage = tostring(m)";
+    };
+    auto viaDoFile = [](const std::string& path) {
+        return "local ok, m = pcall(dofile, " + path + ")\nresult = tostring(not ok)\nmessage = tostring(m)";
+    };
+    const Case cases[] = {
+        {"load", viaLoad("load(chunk)")},
+        {"load, damaged", viaLoad("load(damaged)")},
+        {"load asking for binary", viaLoad("load(chunk, 'c', 'b')")},
+        {"load asking for both", viaLoad("load(chunk, 'c', 'bt', {})")},
+        {"load from a reader", viaLoad("load(function() local c = chunk chunk_read = (chunk_read or 0) + 1 "
+                                       "if chunk_read == 1 then return c end end)")},
+        {"loadstring", viaLoad("loadstring(chunk)")},
+        {"loadfile", viaLoad("loadfile(chunk_path)")},
+        {"loadfile asking for binary", viaLoad("loadfile(damaged_path, 'b')")},
+        {"dofile", viaDoFile("chunk_path")},
+        {"dofile, damaged", viaDoFile("damaged_path")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(machine.DoString("ran = nil result = nil message = nil chunk_read = nil\n" + c.code));
+        EXPECT_EQ("true", GlobalString(machine, "result"));
+        EXPECT_NE(std::string::npos, GlobalString(machine, "message").find("binary chunk"))
+            << GlobalString(machine, "message");
+        EXPECT_EQ("nil", lua_test::GlobalType(machine, "ran"));
+        EXPECT_TRUE(Boxes().empty());
+    }
+
+    // The machine's own entry points report through its error box.
+    const std::string paths[] = {mDir / "chunk.luac", mDir / "damaged.luac"};
+    for (const std::string& path : paths) {
+        platform::ClearMessageBoxLog();
+        machine.LoadScript(path);
+        ASSERT_EQ(1u, Boxes().size()) << path;
+        EXPECT_EQ("Lua Error!", Boxes()[0].caption);
+        EXPECT_NE(std::string::npos, Boxes()[0].text.find("binary chunk")) << Boxes()[0].text;
+    }
+    lua_State* L = machine.GetState();
+    lua_getglobal(L, "chunk");
+    size_t length = 0;
+    const char* bytes = lua_tolstring(L, -1, &length);
+    const std::string chunk(bytes, length);
+    lua_pop(L, 1);
+    platform::ClearMessageBoxLog();
+    EXPECT_FALSE(machine.DoString(chunk));
+    ASSERT_EQ(1u, Boxes().size());
+    EXPECT_NE(std::string::npos, Boxes()[0].text.find("binary chunk")) << Boxes()[0].text;
+    EXPECT_EQ("nil", lua_test::GlobalType(machine, "ran"));
+}
+
+TEST_F(BinaryChunkTest, TextChunksStillLoadThroughEveryEntryPoint) {
+    ASSERT_TRUE(machine.DoString(
+        "results = table.concat({load('return 1')(), load('return 2', 'c', 't')(), loadstring('return 3')(),\n"
+        "                        loadfile(text_path)(), dofile(text_path)}, ',')"));
+    EXPECT_EQ("1,2,3,7,7", GlobalString(machine, "results"));
+    ASSERT_TRUE(machine.DoString("ran = nil"));
+    machine.LoadScript(mDir / "text.lua");
+    EXPECT_EQ("text", GlobalString(machine, "ran"));
+    EXPECT_TRUE(Boxes().empty());
+}
