@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/LuaFileHooks.h"
 #include "platform/MessageBox.h"
@@ -191,11 +192,20 @@ bool CLua::DoString(const std::string& code) {
 }
 
 void CLua::CheckFileChanges() {
-    if (!mMonitor || !mFileMonitor.HasChanges())
+    // A reloaded script may call this itself: it must neither see its own
+    // change again nor reload anything while the outer check runs.
+    if (mCheckingFiles || !mMonitor || !mFileMonitor.HasChanges())
         return;
-    for (const std::string& path : mFileMonitor.GetChangedFiles())
-        LoadScript(path);
+    const std::vector<std::string> changed = mFileMonitor.GetChangedFiles();
+    // Cleared first, so that a save made while the scripts run counts next time.
     mFileMonitor.ResetChanges();
+    mCheckingFiles = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{mCheckingFiles};
+    for (const std::string& path : changed)
+        LoadScript(path);
 }
 
 CLua* CLua::FindById(const std::string& id) {

@@ -50,7 +50,9 @@ public:
     // Runs a chunk on the current state; false (after OnError) when it fails,
     // false without a box when the machine has no state.
     bool DoString(const std::string& code);
-    // Runs again every watched script that changed since the last check.
+    // Runs again every watched script that changed since the last check; the
+    // changes are taken before any runs. A call made while the check runs
+    // (by a reloaded script) does nothing.
     void CheckFileChanges();
 
     static CLua* FindById(const std::string& id);
@@ -142,6 +144,7 @@ private:
     std::string mId;
     bool mMonitor = false;
     CFileMonitor mFileMonitor;
+    bool mCheckingFiles = false;
 };
 
 }  // namespace kv::lua

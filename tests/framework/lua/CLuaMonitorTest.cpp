@@ -4,8 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include <luabind/luabind.hpp>
+
 #include "LuaTestSupport.h"
 #include "framework/data/CFileMonitor.h"
+#include "framework/lua/CLua_lua.h"
 #include "support/TempDir.h"
 
 using kv::CFileMonitor;
@@ -100,6 +103,26 @@ TEST_F(CLuaMonitorTest, SameScriptTwiceIsWatchedOnceAndReloadedOncePerChange) {
     machine.CheckFileChanges();
     EXPECT_EQ(4, GlobalNumber(machine, "loads"));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A script that checks for changes itself (as the game's main script does)
+// must not find its own change again while it is being reloaded.
+TEST_F(CLuaMonitorTest, AScriptCheckingForChangesWhileReloadedRunsOncePerChange) {
+    CLua machine("", true);
+    lua_State* L = machine.GetState();
+    luabind::module(L)[kv::lua::LuaBindCLua()];
+    luabind::globals(L)["machine"] = &machine;
+    dir.Write("watched.lua", "loads = (loads or 0) + 1\nmachine:CheckFileChanges()\n");
+    machine.LoadScript(script);
+    EXPECT_EQ(1, GlobalNumber(machine, "loads"));
+    LetWatchersStart();
+
+    ASSERT_TRUE(TouchUntilLoads(machine, 2));
+    EXPECT_EQ(2, GlobalNumber(machine, "loads")) << "reloaded itself from its own check";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * kPollMs));
+    machine.CheckFileChanges();
+    EXPECT_EQ(2, GlobalNumber(machine, "loads"));
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
 }
 
 TEST_F(CLuaMonitorTest, BrokenEditShowsTheErrorAndKeepsTheOldDefinitions) {
