@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <boost/make_shared.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -51,15 +53,39 @@ std::vector<CLoader*>& LiveLoaders() {
 
 // ---------------------------------------------------------------- CTemplate
 
-CLoader::CTemplate::CTemplate(CLoader* owner, bool topLevel) : mTopLevel(topLevel), mOwner(owner) {}
+CLoader::CTemplate::CTemplate(CLoader* owner, bool topLevel)
+    : mTopLevel(topLevel), mOwner(owner ? owner->mSelf : boost::shared_ptr<CLoader*>()) {}
+
+CLoader::CTemplate::CTemplate(const CTemplate& other)
+    : boost::enable_shared_from_this<CTemplate>(),
+      mName(other.mName),
+      mAttributes(other.mAttributes),
+      mTopLevel(other.mTopLevel),
+      mOwner(other.mOwner) {
+    for (const Ptr& child : other.mChildren)
+        mChildren.push_back(boost::make_shared<CTemplate>(*child));
+}
+
+CLoader::CTemplate& CLoader::CTemplate::operator=(const CTemplate& other) {
+    if (this != &other) {
+        CTemplate copy(other);
+        mName.swap(copy.mName);
+        mAttributes.swap(copy.mAttributes);
+        mChildren.swap(copy.mChildren);
+        mTopLevel = copy.mTopLevel;
+        mOwner = copy.mOwner;
+    }
+    return *this;
+}
 
 const CLoader::CTemplate* CLoader::CTemplate::GetParent() const {
-    if (!mOwner)
+    const CLoader* owner = GetOwner();
+    if (!owner)
         return nullptr;
     auto it = mAttributes.find(kInheritAttribute);
     if (it == mAttributes.end())
         return nullptr;
-    return static_cast<const CLoader*>(mOwner)->GetTemplate(it->second);
+    return owner->GetTemplate(it->second);
 }
 
 // The loader refuses files that would make a chain come back to itself, so
@@ -199,7 +225,23 @@ CLoader::CTemplate::CChildIterator CLoader::CTemplate::GetFirstChild() const {
     return CChildIterator(current);
 }
 
-CLoader::CTemplate::CChildIterator::CChildIterator(const CTemplate* current) : mCurrent(current) {
+// The chain is taken whole here, before any widget built from it can run a
+// script: current, then every template after it that has children.
+CLoader::CTemplate::CChildIterator::CChildIterator(const CTemplate* current) {
+    for (const CTemplate* t = current; t; t = t->GetParent()) {
+        // The loader refuses rings; a chain that still came back ends here.
+        if (std::any_of(mChain.begin(), mChain.end(), [t](const CLink& l) { return l.t == t; }))
+            break;
+        if (t == current || !t->mChildren.empty())
+            mChain.push_back(CLink{t, t->Hold()});
+    }
+    Enter(0);
+}
+
+void CLoader::CTemplate::CChildIterator::Enter(size_t link) {
+    mLink = link;
+    mIndex = 0;
+    mCurrent = link < mChain.size() ? mChain[link].t : nullptr;
     if (mCurrent)
         mPosition = mCurrent->mChildren.begin();
 }
@@ -207,7 +249,13 @@ CLoader::CTemplate::CChildIterator::CChildIterator(const CTemplate* current) : m
 const CLoader::CTemplate* CLoader::CTemplate::CChildIterator::Get() const {
     if (!mCurrent || mPosition == mCurrent->mChildren.end())
         return nullptr;
-    return &*mPosition;
+    return mPosition->get();
+}
+
+CLoader::CTemplate::Ptr CLoader::CTemplate::CChildIterator::GetShared() const {
+    if (!mCurrent || mPosition == mCurrent->mChildren.end())
+        return Ptr();
+    return *mPosition;
 }
 
 void CLoader::CTemplate::CChildIterator::Next() {
@@ -216,19 +264,14 @@ void CLoader::CTemplate::CChildIterator::Next() {
     if (mPosition != mCurrent->mChildren.end())
         ++mPosition;
     ++mIndex;
-    if (mPosition != mCurrent->mChildren.end())
-        return;
-    mIndex = 0;
-    do
-        mCurrent = mCurrent->GetParent();
-    while (mCurrent && mCurrent->mChildren.empty());
-    if (mCurrent)
-        mPosition = mCurrent->mChildren.begin();
+    if (mPosition == mCurrent->mChildren.end())
+        Enter(mLink + 1);
 }
 
 void CLoader::CTemplate::RegisterWidget(CBaseWidget* widget) const {
-    if (mOwner && mOwner->mMonitor && widget)
-        mOwner->AddWidget(mName, widget);
+    CLoader* owner = GetOwner();
+    if (owner && owner->mMonitor && widget)
+        owner->AddWidget(mName, widget);
 }
 
 bool CLoader::CTemplate::IsEqual(const CTemplate& other) const {
@@ -241,17 +284,20 @@ bool CLoader::CTemplate::IsEqual(const CTemplate& other) const {
     if (mAttributes != other.mAttributes || mChildren.size() != other.mChildren.size())
         return false;
     auto mine = mChildren.begin();
-    for (const CTemplate& theirs : other.mChildren)
-        if (!(mine++)->IsEqual(theirs))
+    for (const Ptr& theirs : other.mChildren)
+        if (!(*mine++)->IsEqual(*theirs))
             return false;
     return true;
 }
 
 // ------------------------------------------------------------------ CLoader
 
-CLoader::CLoader(bool monitorFiles) : mMonitor(monitorFiles) { LiveLoaders().push_back(this); }
+CLoader::CLoader(bool monitorFiles) : mSelf(boost::make_shared<CLoader*>(this)), mMonitor(monitorFiles) {
+    LiveLoaders().push_back(this);
+}
 
 CLoader::~CLoader() {
+    *mSelf = nullptr;
     auto& loaders = LiveLoaders();
     loaders.erase(std::remove(loaders.begin(), loaders.end(), this), loaders.end());
     mWidgets.clear();
@@ -260,12 +306,17 @@ CLoader::~CLoader() {
 
 CLoader::CTemplate* CLoader::GetTemplate(const std::string& name) {
     auto it = mIndex.find(name);
-    return it == mIndex.end() ? nullptr : &*it->second;
+    return it == mIndex.end() ? nullptr : it->second->get();
 }
 
 const CLoader::CTemplate* CLoader::GetTemplate(const std::string& name) const {
     auto it = mIndex.find(name);
-    return it == mIndex.end() ? nullptr : &*it->second;
+    return it == mIndex.end() ? nullptr : it->second->get();
+}
+
+CLoader::CTemplate::Ptr CLoader::GetSharedTemplate(const std::string& name) const {
+    auto it = mIndex.find(name);
+    return it == mIndex.end() ? CTemplate::Ptr() : *it->second;
 }
 
 void CLoader::LoadFile(const std::string& path) {
@@ -281,14 +332,15 @@ void CLoader::LoadFile(const std::string& path) {
             ParseElement(staged, first, true);
     CheckInheritance(staged, path);
 
+    // The old definitions leave the list; whoever holds one keeps it.
     while (!staged.empty()) {
-        auto replaced = mIndex.find(staged.front().mName);
+        auto replaced = mIndex.find(staged.front()->mName);
         if (replaced != mIndex.end()) {
             mTemplates.erase(replaced->second);
             mIndex.erase(replaced);
         }
         mTemplates.splice(mTemplates.end(), staged, staged.begin());
-        mIndex[mTemplates.back().mName] = std::prev(mTemplates.end());
+        mIndex[mTemplates.back()->mName] = std::prev(mTemplates.end());
     }
 
     if (mMonitor)
@@ -297,31 +349,31 @@ void CLoader::LoadFile(const std::string& path) {
 
 void CLoader::ParseElement(TemplateList& target, const TiXmlElement* element, bool topLevel) {
     for (; element; element = element->NextSiblingElement()) {
-        CTemplate made(this, topLevel);
-        made.mName = FoldName(element->Value());
+        const CTemplate::Ptr made = boost::make_shared<CTemplate>(this, topLevel);
+        made->mName = FoldName(element->Value());
         for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
-            made.mAttributes[FoldName(a->Name())] = a->Value();
+            made->mAttributes[FoldName(a->Name())] = a->Value();
         if (const TiXmlElement* child = element->FirstChildElement())
-            ParseElement(made.mChildren, child, false);
+            ParseElement(made->mChildren, child, false);
         if (topLevel) {
-            const std::string& name = made.mName;
-            target.remove_if([&name](const CTemplate& t) { return t.mName == name; });
+            const std::string& name = made->mName;
+            target.remove_if([&name](const CTemplate::Ptr& t) { return t->mName == name; });
         }
-        target.push_back(std::move(made));
+        target.push_back(made);
     }
 }
 
 void CLoader::CheckInheritance(const TemplateList& staged, const std::string& path) const {
     std::unordered_map<std::string, const CTemplate*> stagedByName;
-    for (const CTemplate& t : staged)
-        stagedByName[t.mName] = &t;
+    for (const CTemplate::Ptr& t : staged)
+        stagedByName[t->mName] = t.get();
     // The top-level template of that name once the file is in.
     auto lookUp = [&](const std::string& name) -> const CTemplate* {
         auto s = stagedByName.find(name);
         if (s != stagedByName.end())
             return s->second;
         auto it = mIndex.find(name);
-        return it == mIndex.end() ? nullptr : &*it->second;
+        return it == mIndex.end() ? nullptr : it->second->get();
     };
     auto parentOf = [&](const CTemplate* t) -> const CTemplate* {
         auto it = t->mAttributes.find(kInheritAttribute);
@@ -352,18 +404,19 @@ void CLoader::CheckInheritance(const TemplateList& staged, const std::string& pa
         for (const CTemplate* done : chain)
             state[done] = kEnds;
     };
-    for (const CTemplate& t : staged)
-        walk(&t);
+    for (const CTemplate::Ptr& t : staged)
+        walk(t.get());
     // Chains of the templates already loaded may now run through the new ones.
-    for (const CTemplate& t : mTemplates)
-        if (stagedByName.find(t.mName) == stagedByName.end())
-            walk(&t);
+    for (const CTemplate::Ptr& t : mTemplates)
+        if (stagedByName.find(t->mName) == stagedByName.end())
+            walk(t.get());
 }
 
 void CLoader::UpdateFileChanges() {
     if (!mMonitor || (!mFileMonitor.HasChanges() && mFailedFiles.empty()))
         return;
 
+    // The old definitions themselves, held: templates never change in place.
     const TemplateList oldDefinitions = mTemplates;
     std::vector<std::string> files = mFileMonitor.GetChangedFiles();
     // Cleared before reading, so that a save made while reading counts next time.
@@ -396,8 +449,8 @@ void CLoader::UpdateFileChanges() {
 
 void CLoader::ReapplyTemplates(const TemplateList& oldDefinitions) {
     std::unordered_map<std::string, const CTemplate*> before;
-    for (const CTemplate& t : oldDefinitions)
-        before.emplace(t.mName, &t);  // the first of a name wins
+    for (const CTemplate::Ptr& t : oldDefinitions)
+        before.emplace(t->mName, t.get());  // the first of a name wins
 
     std::vector<std::string> names;
     for (const auto& entry : mWidgets)
@@ -424,14 +477,14 @@ void CLoader::ReapplyTemplates(const TemplateList& oldDefinitions) {
             const auto& current = listed->second;
             if (std::find(current.begin(), current.end(), widget) == current.end())
                 continue;
-            now = GetTemplate(name);
-            if (!now)
+            // Held, because a script the widget calls may load a file that
+            // replaces the template (or one it inherits from) while it is
+            // being applied; the walk holds the inherited ones.
+            const CTemplate::Ptr applied = GetSharedTemplate(name);
+            if (!applied)
                 break;
-            // A copy, because a script the widget calls may load a file that
-            // replaces the template while it is being applied.
-            const CTemplate applied = *now;
             try {
-                widget->LoadTemplate(applied);
+                widget->LoadTemplate(*applied);
             } catch (const std::exception& e) {
                 errors += (errors.empty() ? "" : "\n") + std::string("Template \"") + name +
                           "\" for widget \"" + widget->GetId() + "\": " + e.what();

@@ -2,11 +2,15 @@
 // Widget templates: XML files read into trees of lower-cased nodes, with
 // inheritance through the "inherite" attribute and reloading on file change.
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/shared_ptr.hpp>
+
 #include <list>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/data/CFileMonitor.h"
 #include "framework/gui/CInsets.h"
@@ -24,10 +28,20 @@ class CLoader {
 public:
     // One XML element of a template file. Tag and attribute names are folded
     // to lower case (A to Z only); values keep their letters.
-    class CTemplate {
+    //
+    // Templates never change once parsed: a reload builds new ones and puts
+    // them in the loader's place of the old, so whoever holds a template
+    // (shared ownership) keeps reading the definition it took, also while a
+    // script reloads files under a walk over it.
+    class CTemplate : public boost::enable_shared_from_this<CTemplate> {
     public:
+        using Ptr = boost::shared_ptr<CTemplate>;
+        using List = std::list<Ptr>;
+
         // Walks a template's children, then those of the template it
-        // inherits from, then that one's parent's, and so on.
+        // inherits from, then that one's parent's, and so on. The chain is
+        // taken, and held, when the iterator is made, so a reload during the
+        // walk neither frees what it visits nor changes its course.
         class CChildIterator {
         public:
             CChildIterator() = default;
@@ -36,6 +50,8 @@ public:
 
             // Null once every child of the chain has been visited.
             const CTemplate* Get() const;
+            // The same child, shared; empty at the end.
+            Ptr GetShared() const;
             void Next();
             // The template whose children are being visited, and the position
             // among them.
@@ -43,19 +59,37 @@ public:
             int GetIndex() const { return mIndex; }
 
         private:
+            struct CLink {
+                const CTemplate* t;
+                // Empty for a template nobody owns by shared pointer (a plain
+                // copy); its owner keeps it alive.
+                boost::shared_ptr<const CTemplate> held;
+            };
+            void Enter(size_t link);
+
+            std::vector<CLink> mChain;
+            size_t mLink = 0;
             const CTemplate* mCurrent = nullptr;
             int mIndex = 0;
             // Beside the index, so that each step is constant time.
-            std::list<CTemplate>::const_iterator mPosition;
+            List::const_iterator mPosition;
         };
 
         CTemplate(CLoader* owner, bool topLevel);
+        // Deep: the copy has children of its own.
+        CTemplate(const CTemplate& other);
+        CTemplate& operator=(const CTemplate& other);
 
         const std::string& Name() const { return mName; }
         bool IsTopLevel() const { return mTopLevel; }
-        CLoader* GetOwner() const { return mOwner; }
+        // Null once the loader is gone.
+        CLoader* GetOwner() const { return mOwner ? *mOwner : nullptr; }
         const std::map<std::string, std::string>& GetAttributes() const { return mAttributes; }
-        const std::list<CTemplate>& GetChildren() const { return mChildren; }
+        const List& GetChildren() const { return mChildren; }
+        // Shared ownership of this template; empty when it is not held by a
+        // shared pointer (a plain copy). Walkers take it so that a script
+        // reloading templates under them cannot free what they read.
+        boost::shared_ptr<const CTemplate> Hold() const { return weak_from_this().lock(); }
 
         // The owner's top-level template named by this template's own
         // "inherite" attribute; null without one or when none has that name.
@@ -100,9 +134,12 @@ public:
 
         std::string mName;
         std::map<std::string, std::string> mAttributes;
-        std::list<CTemplate> mChildren;
+        List mChildren;
         bool mTopLevel = false;
-        CLoader* mOwner = nullptr;
+        // The loader's own cell, cleared by its destructor, so that a
+        // template that outlives its loader has no parent instead of a
+        // dangling owner.
+        boost::shared_ptr<CLoader*> mOwner;
     };
 
     explicit CLoader(bool monitorFiles);
@@ -117,10 +154,13 @@ public:
     // would make an inheritance chain come back to itself.
     void LoadFile(const std::string& path);
 
-    // The top-level template of exactly that name, or null.
+    // The top-level template of exactly that name, or null. The pointer is
+    // good until the next reload; hold it (CTemplate::Hold, or
+    // GetSharedTemplate) across anything that may run a script.
     CTemplate* GetTemplate(const std::string& name);
     const CTemplate* GetTemplate(const std::string& name) const;
-    const std::list<CTemplate>& GetTemplates() const { return mTemplates; }
+    CTemplate::Ptr GetSharedTemplate(const std::string& name) const;
+    const CTemplate::List& GetTemplates() const { return mTemplates; }
 
     // Reloads the watched files that changed and applies changed definitions
     // to their registered widgets. A file that fails to load does not stop
@@ -138,7 +178,7 @@ public:
     static void ForgetWidget(CBaseWidget* widget);
 
 private:
-    using TemplateList = std::list<CTemplate>;
+    using TemplateList = CTemplate::List;
 
     void ParseElement(TemplateList& target, const TiXmlElement* element, bool topLevel);
     // Throws when a top-level template's chain, with the staged templates in
@@ -148,6 +188,8 @@ private:
     void AddWidget(const std::string& name, CBaseWidget* widget);
     void RemoveWidget(CBaseWidget* widget);
 
+    // Handed to every template this loader makes (see CTemplate::mOwner).
+    boost::shared_ptr<CLoader*> mSelf;
     TemplateList mTemplates;
     CFileMonitor mFileMonitor;
     std::map<std::string, std::list<CBaseWidget*>> mWidgets;

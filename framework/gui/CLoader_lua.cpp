@@ -18,15 +18,21 @@ std::string LuaGetAttribute(const CTemplate& t, const std::string& name) {
     return value;
 }
 
-CTemplate* LuaGetTemplate(CLoader& loader, const std::string& name) { return loader.GetTemplate(name); }
+CTemplate::Ptr LuaGetTemplate(const CLoader& loader, const std::string& name) {
+    return loader.GetSharedTemplate(name);
+}
+
+CTemplate::Ptr LuaGet(const CChildIterator& it) { return it.GetShared(); }
 
 }  // namespace
 
-// luabind turns a C++ exception thrown by these into a Lua error. The
-// dependencies keep a loader alive while a script holds one of its templates
-// or an iterator over them.
+// luabind turns a C++ exception thrown by these into a Lua error. Scripts
+// hold templates by shared pointer and iterators by value (an iterator holds
+// the chain it walks), so a reload leaves them the definitions they took.
+// The dependencies keep a loader alive while a script holds one of its
+// templates or an iterator over them, so inheritance still resolves.
 luabind::scope LuaBindCTemplate() {
-    return luabind::class_<CTemplate>("CTemplate")
+    return luabind::class_<CTemplate, CTemplate::Ptr>("CTemplate")
         .def("Name", &CTemplate::Name)
         .def("GetFirstChild", &CTemplate::GetFirstChild, luabind::dependency(luabind::result, _1))
         .def("GetAttribute", &LuaGetAttribute)
@@ -35,7 +41,7 @@ luabind::scope LuaBindCTemplate() {
 
 luabind::scope LuaBindCChildIterator() {
     return luabind::class_<CChildIterator>("CChildIterator")
-        .def("Get", &CChildIterator::Get, luabind::dependency(luabind::result, _1))
+        .def("Get", &LuaGet, luabind::dependency(luabind::result, _1))
         .def("Next", &CChildIterator::Next);
 }
 

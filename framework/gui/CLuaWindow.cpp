@@ -34,6 +34,8 @@ CLuaWindow::CLuaWindow(kv::lua::CLua* lua, const CImage& back, const std::string
 
 CLuaWindow::CLuaWindow(const CLoader::CTemplate* t, kv::lua::CLua* lua)
     : CBaseWindow(CImage(), "", 0), mLua(lua) {
+    // The handlers raised while it is applied may reload the templates.
+    const auto held = t ? t->Hold() : nullptr;
     if (t) {
         if (t->IsTopLevel())
             t->RegisterWidget(this);
@@ -70,6 +72,9 @@ void CLuaWindow::KeyDown(int key, int mods) {
 }
 
 void CLuaWindow::LoadTemplate(const CLoader::CTemplate& t) {
+    // The children built below may run scripts that reload the templates;
+    // what is read after them must still be there.
+    const auto held = t.Hold();
     CBaseWindow::LoadTemplate(t);
 
     std::string machineId;

@@ -219,6 +219,9 @@ bool CWidgetComposition::DoubleClick(int x, int y) {
 }
 
 void CWidgetComposition::LoadTemplate(const CLoader::CTemplate& t) {
+    // A child's script may reload the templates while they are built; the
+    // iterator holds the inherited ones, this the template itself.
+    const auto held = t.Hold();
     const CWidgetCreatorRegistry& registry = CWidgetCreatorRegistry::Instance();
     for (CLoader::CTemplate::CChildIterator it = t.GetFirstChild(); const CLoader::CTemplate* c = it.Get();
          it.Next()) {

@@ -111,6 +111,43 @@ TEST_F(ToolkitScriptTest, ATemplateOutlivesTheScriptsLastReferenceToItsLoader) {
     EXPECT_EQ("a", GlobalString(mMachine, "first"));
 }
 
+// A reload replaces the loader's templates; what a script holds keeps the
+// definition it took: the template itself and the chain an iterator walks.
+TEST_F(ToolkitScriptTest, ATemplateAndAnIteratorHeldAcrossAReloadKeepTheirDefinitions) {
+    Run("loader = CLoader(false)\n"
+        "loader:LoadFile(path)\n"
+        "kept = loader:GetTemplate('dialog')\n"
+        "kept_child = kept:GetFirstChild():Get()\n"
+        "kept_iterator = kept:GetFirstChild()\n"
+        "kept_iterator:Next()\n");   // at "a", the first inherited child
+    mDir.Write("templates.xml",
+               "<templates>\n"
+               "  <base font=\"FONT_NEW\"><x/></base>\n"
+               "  <Dialog Inherite=\"base\" Caption=\"Bye\"><mine/></Dialog>\n"
+               "</templates>\n");
+    Run("loader:LoadFile(path)\n"
+        "collectgarbage() collectgarbage()\n"
+        "caption = kept:GetAttribute('caption')\n"
+        "child = kept_child:Name()\n"
+        "names = ''\n"
+        "while kept_iterator:Get() do names = names .. kept_iterator:Get():Name() .. ','; kept_iterator:Next() end\n"
+        "again = ''\n"
+        "local it = kept:GetFirstChild()\n"
+        "while it:Get() do again = again .. it:Get():Name() .. ','; it:Next() end\n"
+        "now = loader:GetTemplate('dialog'):GetAttribute('caption')\n"
+        "inherited = kept:GetAttribute('font')\n"
+        "kept = nil kept_child = nil kept_iterator = nil\n"
+        "collectgarbage() collectgarbage()");
+    EXPECT_EQ("Hello", GlobalString(mMachine, "caption"));
+    EXPECT_EQ("own", GlobalString(mMachine, "child"));
+    EXPECT_EQ("a,b,", GlobalString(mMachine, "names")) << "the old chain, where it stood";
+    EXPECT_EQ("Bye", GlobalString(mMachine, "now"));
+    // Inheritance is looked up by name, so the held template now finds the
+    // new parent, both for its attributes and for a new walk.
+    EXPECT_EQ("FONT_NEW", GlobalString(mMachine, "inherited"));
+    EXPECT_EQ("own,x,", GlobalString(mMachine, "again"));
+}
+
 TEST_F(ToolkitScriptTest, ImagesByIdWithTheirConstantsAndSettings) {
     auto strip = gui_test::MakeStrip(4, 25, 30, {0xFFFF0000});
     gui_test::Resources resources({{"IMAGE_STRIP", strip.get(), "cols=\"4\" anim=\"loop\" delay=\"100\""},

@@ -11,10 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include <boost/make_shared.hpp>
+#include <luabind/luabind.hpp>
+
 #include "../data/WaitFor.h"
+#include "../lua/LuaTestSupport.h"
 #include "framework/data/CFileMonitor.h"
 #include "framework/gui/CBaseWidget.h"
 #include "framework/gui/CLoader.h"
+#include "framework/gui/CLuaWindow.h"
+#include "framework/gui/CWidgetCreatorRegistry.h"
+#include "framework/gui/ToolkitLuaApi.h"
+#include "framework/lua/CLua.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -264,3 +272,40 @@ TEST_F(LoaderReloadTest, AWidgetThatFailsToTakeItsTemplateDoesNotStopTheOthers) 
 }
 
 }  // namespace
+
+// Re-applying a changed window template builds a child whose "init" handler
+// reloads the file again: neither the applied template nor the two it
+// inherits from may be freed under the walk.
+TEST_F(LoaderReloadTest, AReloadFromAChildsHandlerWhileReapplyingFreesNothingTheWalkReads) {
+    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
+    if (!registry.IsRegistered("lua_window"))
+        kv::gui::RegisterStandardWidgetCreators();
+    kv::lua::CLua machine("reapplying machine");
+    kv::gui::RegisterToolkitLuaBindings(machine);
+    CLoader loader(true);
+    auto body = [](const std::string& caption) {
+        return "<grand><lua_window id=\"from_grand\"/></grand>"
+               "<base inherite=\"grand\">"
+               "<lua_window id=\"reloader\" lua=\"reapplying machine\">"
+               "<handler action=\"init\" function=\"reload\"/></lua_window>"
+               "<lua_window id=\"from_base\"/></base>"
+               "<dialog inherite=\"base\" caption=\"" + caption + "\"><lua_window id=\"own\"/></dialog>";
+    };
+    const std::string path = Write("screens.xml", body("one"));
+    lua_State* L = machine.GetState();
+    luabind::globals(L)["loader"] = &loader;
+    luabind::globals(L)["path"] = path;
+    ASSERT_TRUE(machine.DoString("reloads = 0\n"
+                                 "function reload() reloads = reloads + 1 loader:LoadFile(path) end"));
+    loader.LoadFile(path);
+    auto window = boost::make_shared<kv::gui::CLuaWindow>(loader.GetTemplate("dialog"), &machine);
+    EXPECT_EQ(1, lua_test::GlobalNumber(machine, "reloads"));
+    Settle(1);
+
+    Change(loader, {{"screens.xml", body("two")}});
+    loader.UpdateFileChanges();
+    EXPECT_EQ(2, lua_test::GlobalNumber(machine, "reloads")) << "applied once more";
+    for (const char* id : {"own", "reloader", "from_base", "from_grand"})
+        EXPECT_TRUE(window->GetWidget(id)) << id;
+    EXPECT_EQ(std::list<CBaseWidget*>{window.get()}, loader.GetRegisteredWidgets("dialog"));
+}

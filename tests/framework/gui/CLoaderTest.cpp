@@ -72,10 +72,10 @@ TEST_F(LoaderTest, TagAndAttributeNamesFoldToLowerCaseButValuesKeepTheirLetters)
 
     // Children in document order, not top-level; text and comments skipped.
     ASSERT_EQ(2u, button.GetChildren().size());
-    EXPECT_EQ("label_widget", button.GetChildren().front().Name());
-    EXPECT_FALSE(button.GetChildren().front().IsTopLevel());
-    EXPECT_TRUE(button.GetChildren().front().IsAttribute("x"));
-    EXPECT_EQ("image_widget", button.GetChildren().back().Name());
+    EXPECT_EQ("label_widget", button.GetChildren().front()->Name());
+    EXPECT_FALSE(button.GetChildren().front()->IsTopLevel());
+    EXPECT_TRUE(button.GetChildren().front()->IsAttribute("x"));
+    EXPECT_EQ("image_widget", button.GetChildren().back()->Name());
 
     // Only A to Z fold.
     const CTemplate* other = mLoader.GetTemplate("\xC0\xE1v_1");
@@ -116,7 +116,7 @@ TEST_F(LoaderTest, ChildIterationContinuesIntoTheInheritedTemplates) {
         EXPECT_EQ(c.children, Iterate(Get(c.name)));
     }
     // A nested template inherits from a top-level one too.
-    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Iterate(Get("holder").GetChildren().front()));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Iterate(*Get("holder").GetChildren().front()));
 
     EXPECT_EQ(&Get("base"), Get("empty").GetParent());
     EXPECT_EQ(nullptr, Get("lost").GetParent());
@@ -330,7 +330,7 @@ TEST_F(LoaderTest, TheMostRecentDefinitionOfANameWins) {
     EXPECT_EQ(2.0f, width);
     EXPECT_EQ((std::vector<std::string>{"child"}), Iterate(Get("dialog")));
     EXPECT_EQ(4u, mLoader.GetTemplates().size());
-    EXPECT_EQ("panel", mLoader.GetTemplates().back().Name());
+    EXPECT_EQ("panel", mLoader.GetTemplates().back()->Name());
 }
 
 TEST_F(LoaderTest, AFileThatCannotBeReadAddsNothing) {
@@ -388,7 +388,7 @@ TEST_F(LoaderTest, AnInheritanceCycleIsRefusedWithItsChain) {
     // A nested template may inherit from the template it stands in: lookups end.
     Load("nested.xml", "<window font=\"f\"><label_widget inherite=\"window\"/></window>");
     std::string font;
-    EXPECT_TRUE(Get("window").GetChildren().front().GetAttribute("font", font));
+    EXPECT_TRUE(Get("window").GetChildren().front()->GetAttribute("font", font));
     EXPECT_EQ("f", font);
 }
 
@@ -434,8 +434,37 @@ TEST_F(LoaderTest, IsEqualComparesAttributesParentsAndChildrenButNotNames) {
     EXPECT_TRUE(copy.IsTopLevel());
     EXPECT_EQ(&mLoader, copy.GetOwner());
     ASSERT_EQ(1u, copy.GetChildren().size());
-    EXPECT_NE(&Get("base").GetChildren().front(), &copy.GetChildren().front());
-    EXPECT_EQ("d", copy.GetChildren().front().GetChildren().front().Name());
+    EXPECT_NE(Get("base").GetChildren().front().get(), copy.GetChildren().front().get());
+    EXPECT_EQ("d", copy.GetChildren().front()->GetChildren().front()->Name());
+}
+
+// A reload or the loader's end does not free a template someone holds; one
+// held past its loader keeps its own content and has no parent.
+TEST_F(LoaderTest, AHeldTemplateOutlivesItsReplacementAndItsLoader) {
+    CTemplate::Ptr kept;
+    {
+        CLoader loader(false);
+        const std::string path = mDir.Write("held.xml", "<t><base a=\"1\"><x/></base>"
+                                                        "<child inherite=\"base\" b=\"2\"><y/></child></t>");
+        loader.LoadFile(path);
+        kept = loader.GetSharedTemplate("child");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(loader.GetTemplate("child"), kept.get());
+        const CTemplate::CChildIterator walk = kept->GetFirstChild();
+        loader.LoadFile(path);
+        EXPECT_NE(loader.GetTemplate("child"), kept.get()) << "replaced, not changed in place";
+        EXPECT_EQ(loader.GetTemplate("base"), kept->GetParent()) << "inheritance is looked up by name";
+        EXPECT_EQ((std::vector<std::string>{"y", "x"}), Iterate(*kept));
+        EXPECT_EQ("y", walk.Get()->Name());
+        EXPECT_EQ(&loader, kept->GetOwner());
+    }
+    EXPECT_EQ(nullptr, kept->GetOwner());
+    EXPECT_EQ(nullptr, kept->GetParent());
+    EXPECT_TRUE(kept->IsAttribute("b"));
+    EXPECT_FALSE(kept->IsAttribute("a"));
+    EXPECT_EQ(std::vector<std::string>{"y"}, Iterate(*kept));
+    EXPECT_FALSE(CTemplate(*kept).Hold()) << "a plain copy is nobody's shared template";
+    EXPECT_EQ(kept, kept->Hold());
 }
 
 TEST(LoaderTemplate, ATemplateWithoutOwnerHasNoParent) {

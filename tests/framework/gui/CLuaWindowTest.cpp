@@ -263,6 +263,42 @@ TEST_F(LuaWindowTest, TheLuaWindowKeywordBuildsAWindowWithoutAMachine) {
     EXPECT_EQ("CLuaWindow", scripted->GetTypeId());
 }
 
+// A child's handler that reloads the templates while a window is built from
+// them, or re-applies them, must free nothing the build still walks: the
+// window's template, the two it inherits from, the child's own element.
+TEST_F(LuaWindowTest, AReloadFromAChildsHandlerFreesNothingTheBuildWalks) {
+    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
+    if (!registry.IsRegistered("lua_window"))
+        kv::gui::RegisterStandardWidgetCreators();
+    lua_State* L = machine.GetState();
+    luabind::globals(L)["loader"] = &mLoader;
+    luabind::globals(L)["path"] = mDir / "windows.xml";
+    Run("reloads = 0\n"
+        "function reload(window, action, source) reloads = reloads + 1 loader:LoadFile(path) end");
+    for (const char* action : {"load_template", "init", "on_add"}) {
+        SCOPED_TRACE(action);
+        Load(std::string("<grand update=\"on_update\"><lua_window id=\"from_grand\"/></grand>\n"
+                         "<base inherite=\"grand\">\n"
+                         "  <lua_window id=\"reloader\" lua=\"window lua test\">\n"
+                         "    <handler action=\"") +
+             action +
+             "\" function=\"reload\"/>\n"
+             "  </lua_window>\n"
+             "  <lua_window id=\"from_base\"/>\n"
+             "</base>\n"
+             "<dialog inherite=\"base\"><lua_window id=\"own\"/></dialog>");
+        Run("reloads = 0");
+        auto window = boost::make_shared<CLuaWindow>(Get("dialog"), &machine);
+        EXPECT_EQ(1, GlobalNumber(machine, "reloads"));
+        window->LoadTemplate(*Get("dialog"));
+        EXPECT_EQ(2, GlobalNumber(machine, "reloads"));
+        for (const char* id : {"own", "reloader", "from_base", "from_grand"})
+            EXPECT_TRUE(window->GetWidget(id)) << id;
+        EXPECT_EQ(5u, window->GetChildren().size()) << "the background and the four children";
+        EXPECT_EQ("on_update", window->GetUpdateHandler());
+    }
+}
+
 TEST_F(LuaWindowTest, ScriptsBuildAndDriveWindowsThroughTheBinding) {
     auto picture = gui_test::MakeGradient(30, 20);
     gui_test::Resources resources({{"BACK", picture.get(), ""}});
@@ -329,7 +365,7 @@ TEST_F(LuaWindowTest, OnlyATopLevelTemplateListsTheWindowForReapplying) {
     ASSERT_EQ(1u, top->GetChildren().size());
     {
         CLuaWindow window(top, nullptr);
-        CLuaWindow nested(&top->GetChildren().front(), nullptr);
+        CLuaWindow nested(top->GetChildren().front().get(), nullptr);
         EXPECT_EQ(std::list<kv::gui::CBaseWidget*>{&window}, monitoring.GetRegisteredWidgets("dialog"));
         EXPECT_TRUE(monitoring.GetRegisteredWidgets("lua_window").empty());
     }

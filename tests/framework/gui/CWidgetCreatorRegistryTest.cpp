@@ -117,7 +117,7 @@ TEST_F(RegistryTest, ACompositionBuildsItsRegisteredChildrenAndSkipsTheOthers) {
 // itself inside itself without end; the registry stops it with an error.
 TEST_F(RegistryTest, ATemplateThatContainsItselfIsAnErrorNotAStackOverflow) {
     Load("<test_panel_loop><test_panel inherite=\"test_panel_loop\"/></test_panel_loop>");
-    const CTemplate& inner = mLoader.GetTemplate("test_panel_loop")->GetChildren().front();
+    const CTemplate& inner = *mLoader.GetTemplate("test_panel_loop")->GetChildren().front();
     try {
         CWidgetCreatorRegistry::Instance().Create(inner);
         ADD_FAILURE() << "no exception";
