@@ -225,7 +225,7 @@ void Wrap(lua_State* L, int table, const char* name, lua_CFunction fn) {
 
 }  // namespace
 
-int LoadLuaFile(lua_State* L, const std::string& path) { return LoadLuaFile(L, path, nullptr); }
+int LoadLuaFile(lua_State* L, const std::string& path) { return LoadLuaFile(L, path, kLuaTextOnly); }
 
 int LoadLuaFile(lua_State* L, const std::string& path, const char* mode) {
     FILE* file = OpenFile(path, "rb");

@@ -10,11 +10,12 @@ namespace platform {
 // Lua refuses one with "attempt to load a binary chunk (mode is 't')".
 constexpr const char* kLuaTextOnly = "t";
 
-// Like luaL_loadfile, but the file is found through the path resolver. The
-// chunk is named "@" + path as written, so Lua's messages show the program's
-// own spelling ("scripts\init.lua:3: ..."). Returns the load status; on
-// failure the error message is on the stack ("cannot open <path>: <reason>"
-// when the file cannot be opened, status LUA_ERRFILE).
+// Like luaL_loadfile, but the file is found through the path resolver and
+// only text chunks load (kLuaTextOnly). The chunk is named "@" + path as
+// written, so Lua's messages show the program's own spelling
+// ("scripts\init.lua:3: ..."). Returns the load status; on failure the error
+// message is on the stack ("cannot open <path>: <reason>" when the file cannot
+// be opened, status LUA_ERRFILE).
 int LoadLuaFile(lua_State* L, const std::string& path);
 // The same with luaL_loadfilex's mode ("t", "b", "bt" or nullptr for both).
 int LoadLuaFile(lua_State* L, const std::string& path, const char* mode);

@@ -51,6 +51,18 @@ TEST_F(LuaFileHooksTest, LoadLuaFileNamesTheChunkAsWritten) {
     EXPECT_EQ(lua_gettop(L), top);
 }
 
+// A precompiled chunk is refused unless the caller names a binary mode.
+TEST_F(LuaFileHooksTest, LoadLuaFileTakesTextOnlyUnlessToldOtherwise) {
+    ASSERT_EQ(Run("local f = io.open('Scripts/Bin.luac', 'wb') f:write(string.dump(function() end)) f:close()"), "");
+    EXPECT_EQ(platform::LoadLuaFile(L, "scripts\\bin.luac"), LUA_ERRSYNTAX);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("attempt to load a binary chunk"), std::string::npos)
+        << lua_tostring(L, -1);
+    lua_pop(L, 1);
+    EXPECT_EQ(platform::LoadLuaFile(L, "scripts\\bin.luac", "b"), LUA_OK);
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaFileHooksTest, LoadLuaFileRuntimeErrorsAndMissingFiles) {
     // A first line starting with '#' and a byte-order mark are skipped, line
     // numbers stay right.
