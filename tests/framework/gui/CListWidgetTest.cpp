@@ -134,6 +134,12 @@ TEST_F(ListWidgetTest, LinesAreReadChangedFoundAndColoured) {
     ASSERT_EQ(8u, list->GetColors().size());
     EXPECT_EQ(Sexy::Color(0, 0, 0, 255), list->GetColors()[5]) << "grown with opaque black";
     EXPECT_EQ(Sexy::Color(1, 2, 3), list->GetColors()[7]);
+    // A huge index once asked for 32 GiB; the cap is the hyperlink's.
+    list->SetColor(CListWidget::kMaxColorIndex, Sexy::Color(4, 5, 6));
+    EXPECT_EQ(CListWidget::kMaxColorIndex + 1, list->GetColors().size());
+    EXPECT_THROW(list->SetColor(CListWidget::kMaxColorIndex + 1, kOver), std::out_of_range);
+    EXPECT_THROW(list->SetColor(0x7FFFFFFFu, kOver), std::out_of_range);
+    EXPECT_EQ(CListWidget::kMaxColorIndex + 1, list->GetColors().size());
     list->SetColor(CListWidget::text_normal, kOver);
     EXPECT_EQ("nnn", LineColors(*list)) << "taken at the next refresh";
     list->SelectLine(2);
