@@ -286,7 +286,7 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& raw, const std::string&
             doc.Clear();
             const bool nul = text[rest] == '\0';
             SetErrorAt(doc, nul ? TiXmlBase::TIXML_ERROR_EMBEDDED_NULL : TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN,
-                       name, text, rest, nul ? "a NUL byte in the text" : "text TinyXML cannot read");
+                       name, text, rest, nul ? "a NUL byte in the text" : "unreadable text outside the elements");
             return false;
         }
     }
