@@ -436,6 +436,7 @@ TEST_F(ListWidgetTest, ScriptsFillAndReadTheListThroughItsBinding) {
         "ok, err = pcall(function() return l:GetLine(3) end)\n"
         "bad = tostring(ok) .. ' ' .. tostring(err)\n"
         "okNegative = tostring((pcall(function() return l:GetLine(-1) end)))\n"
+        "okHuge = tostring((pcall(function() l:SetColor(2147483647, CColor(1, 2, 3)) end)))\n"
         "missing = tostring(ConvertToCListWidget(CBaseWidget('plain', 1)) == nil)\n"
         "l:ClearLines()\n"
         "after = l:EnumLines() .. ' ' .. l:SelectedLine()\n"));
@@ -444,6 +445,7 @@ TEST_F(ListWidgetTest, ScriptsFillAndReadTheListThroughItsBinding) {
     EXPECT_NE(std::string::npos, lua_test::GlobalString(machine, "bad").find("false"));
     EXPECT_NE(std::string::npos, lua_test::GlobalString(machine, "bad").find("there is no line 3"));
     EXPECT_EQ("false", lua_test::GlobalString(machine, "okNegative"));
+    EXPECT_EQ("false", lua_test::GlobalString(machine, "okHuge")) << "refused, not 32 GiB";
     EXPECT_EQ("true", lua_test::GlobalString(machine, "missing"));
     EXPECT_EQ("0 -1", lua_test::GlobalString(machine, "after"));
     EXPECT_EQ(Sexy::Color(9, 8, 7), list->GetColors()[CListWidget::selection]);
