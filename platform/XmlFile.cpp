@@ -1,7 +1,9 @@
 #include "platform/XmlFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +83,7 @@ bool StartsWith(const std::string& text, size_t pos, const char* prefix) {
 
 bool StartsWithIgnoringCase(const std::string& text, size_t pos, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    if (text.size() - pos < n) return false;
+    if (pos > text.size() || text.size() - pos < n) return false;
     for (size_t i = 0; i < n; ++i)
         if (std::tolower(static_cast<unsigned char>(text[pos + i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
@@ -217,8 +219,8 @@ bool ReadCharacterReference(const std::string& text, size_t pos, uint32_t& codeP
             digit = c - 'A' + 10;
         else
             return false;
-        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
-        if (value > 0x10FFFF) return false;
+        // Beyond Unicode stays beyond it (and so becomes '?').
+        value = std::min<uint64_t>(value * (hex ? 16 : 10) + static_cast<uint64_t>(digit), 0x110000);
     }
     if (i >= text.size() || i == digits) return false;
     codePoint = static_cast<uint32_t>(value);

@@ -181,7 +181,7 @@ TEST_F(XmlFileTest, CharacterReferencesOutsideUtf8BecomeCodePageBytes) {
         {"", "&#1046;", "\xC6"},
         {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "&#x416;&#1078;", "\xC6\xE6"},
         {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "&#8470;&#160;", "\xB9\xA0"},
-        {"", "&#233;&#x4E2D;", "??"},  // none in the code page
+        {"", "&#233;&#x4E2D;&#x110000;&#99999999999999999999;", "????"},  // none in the code page
         {"", "&#65;&#60;&amp;", "A<&"},
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "&#1046;", "\xD0\x96"},
         {"<?xml version=\"1.0\"?>", "&#1046;", "\xD0\x96"},
