@@ -14,7 +14,17 @@ option(PYX_BUILD_BENCH "Build the benchmarks" ON)
 
 set(PYX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-if(PYX_SANITIZE)
+option(PYX_FUZZ "Instrument every library for the libFuzzer targets in fuzz/ (clang)" OFF)
+
+if(PYX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PYX_FUZZ needs clang (libFuzzer)")
+  endif()
+  # UBSan reports stay recoverable so that suppressions apply; the run's
+  # halt_on_error makes every other report fatal.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -23,14 +23,22 @@ namespace base {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define PYX_BLIT_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define PYX_BLIT_GATHER 1
 namespace avx2 {
 #include "platform/BlitRows.inc"
 }  // namespace avx2
 #undef PYX_BLIT_GATHER
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 namespace {

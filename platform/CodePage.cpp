@@ -76,8 +76,9 @@ uint32_t CodePage::DecodeUtf8(const std::string& s, size_t& pos) {
     auto at = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
     uint8_t c = at(pos++);
     if (c < 0x80) return c;
-    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-    if (extra < 0 || (extra == 3 && c > 0xF4)) return 0xFFFD;
+    // C0 and C1 only start overlong forms; F5 to FF start nothing valid.
+    int extra = c >= 0xF5 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+    if (extra < 0) return 0xFFFD;
     uint32_t cp = c & (0x3F >> extra);
     for (int i = 0; i < extra; ++i) {
         if (pos >= s.size() || (at(pos) & 0xC0) != 0x80) return 0xFFFD;

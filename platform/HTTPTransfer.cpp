@@ -67,7 +67,9 @@ int ResultOf(CURLcode rc, long status, const Reply& reply, bool aborted) {
     switch (rc) {
         case CURLE_OK:
             return status >= 200 && status < 300 ? HTTPTransfer::RESULT_DONE : HTTPTransfer::RESULT_HTTP_ERROR;
-        case CURLE_UNSUPPORTED_PROTOCOL:
+        // Post lets only http and https through, and no redirect is followed:
+        // an unsupported protocol here is a reply that is not HTTP (garbage,
+        // or HTTP/0.9), a failed transfer rather than a bad URL.
         case CURLE_URL_MALFORMAT: return HTTPTransfer::RESULT_INVALID_URL;
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -61,8 +61,10 @@ public:
         if (!row || row->mValues.empty()) return 0;
         const size_t count = row->mValues.size();
         size_t written = 0;
-        (void)((written < count ? (ConvertValue(row->mValues[written], outs), ++written, true) : false),
-               ...);
+        auto take = [&](auto& out) {
+            if (written < count) ConvertValue(row->mValues[written++], out);
+        };
+        (take(outs), ...);
         return static_cast<int>(written);
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "framework/gui/CCursorManager.h"
 #include "framework/gui/CImage.h"
@@ -175,6 +176,9 @@ void CListWidget::SetJustification(int justification) {
 }
 
 void CListWidget::SetColor(unsigned index, const Sexy::Color& color) {
+    if (index > kMaxColorIndex)
+        throw std::out_of_range("CListWidget::SetColor: colour index " + std::to_string(index) +
+                                " is out of range.");
     if (index >= mColors.size())
         mColors.resize(static_cast<size_t>(index) + 1, kBlack);
     mColors[index] = color;

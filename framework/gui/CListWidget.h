@@ -69,8 +69,12 @@ public:
     // -1 left, 0 centre, 1 right; passed to every line.
     void SetJustification(int justification);
     int GetJustification() const { return mJustification; }
+    // Colour indices beyond this are refused, as the hyperlink's are: nothing
+    // needs them, and a large number from a script would ask for gigabytes.
+    static constexpr unsigned kMaxColorIndex = 255;
     // Grows the colours with opaque black up to the index. Lines take the new
-    // colour at their next refresh.
+    // colour at their next refresh. Throws std::out_of_range past
+    // kMaxColorIndex.
     void SetColor(unsigned index, const Sexy::Color& color);
     const std::vector<Sexy::Color>& GetColors() const { return mColors; }
 

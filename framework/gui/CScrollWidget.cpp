@@ -108,17 +108,29 @@ void CScrollWidget::SetValue(float value) {
 }
 
 void CScrollWidget::SetMaxValue(float maxValue) {
+    // NaN from a script counts as 0; kept, it would make the value NaN for good.
+    if (std::isnan(maxValue))
+        maxValue = 0.0f;
     if (maxValue == 0.0f || mMaxValue == 0.0f)
         mValue = 0.0f;
     else
         mValue = mValue * maxValue / mMaxValue;
+    if (std::isnan(mValue))
+        mValue = 0.0f;
     mMaxValue = maxValue;
     if (maxValue < mPageSize)
-        mPageSize = maxValue;
+        mPageSize = ClampedPageSize(maxValue);
+}
+
+float CScrollWidget::ClampedPageSize(float pageSize) const {
+    // A negative page would let the value pass the maximum and give the thumb
+    // a negative height; NaN counts as 0.
+    pageSize = std::min(pageSize, mMaxValue);
+    return pageSize >= 0.0f ? pageSize : 0.0f;
 }
 
 void CScrollWidget::SetPageSize(float pageSize) {
-    mPageSize = std::min(pageSize, mMaxValue);
+    mPageSize = ClampedPageSize(pageSize);
     UpdateThumb();
 }
 
@@ -248,7 +260,7 @@ void CScrollWidget::LoadTemplate(const CLoader::CTemplate& t) {
 
     number = 1.0f;
     t.GetAttribute(kPageSizeAttr, number);
-    mPageSize = std::min(number, mMaxValue);
+    mPageSize = ClampedPageSize(number);
     UpdateThumb();
 
     FitToParts();

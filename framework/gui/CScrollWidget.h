@@ -40,7 +40,8 @@ public:
     // callers follow with SetPageSize or SetValue.
     void SetMaxValue(float maxValue);
     float GetMaxValue() const { return mMaxValue; }
-    // Lowered to the max value; the thumb is sized and placed again.
+    // Lowered to the max value and raised to 0 (NaN too); the thumb is sized
+    // and placed again.
     void SetPageSize(float pageSize);
     float GetPageSize() const { return mPageSize; }
 
@@ -77,6 +78,8 @@ private:
 
     // Thumb y for the current value.
     float ThumbY() const;
+    // A page size lowered to the max value and raised to 0.
+    float ClampedPageSize(float pageSize) const;
     // The bar's own Resize to its arrows and the taller of track and thumb.
     void FitToParts();
     void AddParts();

@@ -373,6 +373,32 @@ TEST(Shapes, TranslucentOutlineBlendsEachPixelOnce) {
         EXPECT_EQ(Px(img, p.first, p.second), edge);
 }
 
+// Opaque outlines hide a double draw; a translucent one shows it on rows one
+// pixel high and columns one pixel wide, where the sides meet.
+TEST(Shapes, ThinTranslucentOutlinesBlendEachPixelOnce) {
+    const std::pair<int, int> sizes[] = {{1, 1}, {5, 1}, {1, 5}, {2, 1}, {1, 2}, {2, 2}, {5, 2}, {2, 5}, {3, 3}};
+    for (const auto& size : sizes) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        MemoryImage img(10, 10);
+        FillImage(img, Argb(0, 0, 200, 255));
+        Graphics g(&img);
+        g.SetColor(Color(255, 255, 255, 100));
+        g.Translate(0.5f, 0.25f);  // floors to the same device pixels
+        g.DrawRect(2, 2, w, h);
+        g.SetTranslation(0, 0);
+        g.FillRect(9, 9, 1, 1);  // one blend, for reference
+        const uint32_t once = Px(img, 9, 9);
+        ASSERT_NE(once, Argb(0, 0, 200, 255));
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool border = x >= 2 && x < 2 + w && y >= 2 && y < 2 + h &&
+                                    (x == 2 || x == 1 + w || y == 2 || y == 1 + h);
+                EXPECT_EQ(Px(img, x, y), border ? once : Argb(0, 0, 200, 255)) << x << ", " << y;
+            }
+    }
+}
+
 // ---- state, translation and clipping ----
 
 TEST(GraphicsStateTest, DefaultsPushPopCopyAndGuard) {

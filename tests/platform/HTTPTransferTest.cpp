@@ -68,6 +68,8 @@ TEST(HTTPTransferTest, StatusesGiveTheirCodesAndKeepTheBody) {
     } cases[] = {
         {200, "OK", "daily;global", HTTPTransfer::RESULT_DONE},
         {204, "No Content", "", HTTPTransfer::RESULT_DONE},
+        {299, "Custom", "last success", HTTPTransfer::RESULT_DONE},
+        {300, "Multiple Choices", "first failure", HTTPTransfer::RESULT_HTTP_ERROR},
         {301, "Moved Permanently", "moved", HTTPTransfer::RESULT_HTTP_ERROR},
         {404, "Not Found", "no such table", HTTPTransfer::RESULT_HTTP_ERROR},
         {500, "Internal Server Error", "it broke", HTTPTransfer::RESULT_HTTP_ERROR},
@@ -83,6 +85,24 @@ TEST(HTTPTransferTest, StatusesGiveTheirCodesAndKeepTheBody) {
         EXPECT_EQ(t.GetHttpStatus(), c.status);
         EXPECT_EQ(t.GetContent(), c.body) << c.status;
         EXPECT_EQ(server.Connections(), 1) << "no redirect is followed: " << c.status;
+    }
+}
+
+// A reply that is not HTTP was reported as an invalid URL.
+TEST(HTTPTransferTest, RepliesThatAreNotHttpAreFailedTransfers) {
+    const char* replies[] = {
+        "garbage, not a status line\r\n\r\n",
+        "<html>an HTTP/0.9 answer has no status line</html>",
+        "\x01\x02\x03",
+    };
+    for (const char* reply : replies) {
+        LocalHttpServer server(reply);
+        HTTPTransfer t;
+        t.Post(server.Url("/scores"), "Data=x");
+        ASSERT_TRUE(WaitDone(t)) << reply;
+        EXPECT_EQ(t.GetResultCode(), HTTPTransfer::RESULT_TRANSFER_ERROR) << reply;
+        EXPECT_EQ(t.GetContent(), "") << reply;
+        EXPECT_EQ(server.Connections(), 1) << reply;
     }
 }
 

@@ -231,6 +231,8 @@ TEST_F(InputTranslatorTest, TextBecomesOneCodePageBytePerCharacter) {
         {"\b\r\t\x1B\x7F", {}},
         // A broken sequence is dropped, the rest kept.
         {"x\xC3y", {'x', 'y'}},
+        // Bytes F8 to FF start no character at all.
+        {"x\xFA\x90\x90y\xFF", {'x', 'y'}},
     };
     for (const Case& c : cases) {
         log.clear();

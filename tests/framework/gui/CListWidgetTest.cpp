@@ -134,6 +134,12 @@ TEST_F(ListWidgetTest, LinesAreReadChangedFoundAndColoured) {
     ASSERT_EQ(8u, list->GetColors().size());
     EXPECT_EQ(Sexy::Color(0, 0, 0, 255), list->GetColors()[5]) << "grown with opaque black";
     EXPECT_EQ(Sexy::Color(1, 2, 3), list->GetColors()[7]);
+    // A huge index once asked for 32 GiB; the cap is the hyperlink's.
+    list->SetColor(CListWidget::kMaxColorIndex, Sexy::Color(4, 5, 6));
+    EXPECT_EQ(CListWidget::kMaxColorIndex + 1, list->GetColors().size());
+    EXPECT_THROW(list->SetColor(CListWidget::kMaxColorIndex + 1, kOver), std::out_of_range);
+    EXPECT_THROW(list->SetColor(0x7FFFFFFFu, kOver), std::out_of_range);
+    EXPECT_EQ(CListWidget::kMaxColorIndex + 1, list->GetColors().size());
     list->SetColor(CListWidget::text_normal, kOver);
     EXPECT_EQ("nnn", LineColors(*list)) << "taken at the next refresh";
     list->SelectLine(2);
@@ -430,6 +436,7 @@ TEST_F(ListWidgetTest, ScriptsFillAndReadTheListThroughItsBinding) {
         "ok, err = pcall(function() return l:GetLine(3) end)\n"
         "bad = tostring(ok) .. ' ' .. tostring(err)\n"
         "okNegative = tostring((pcall(function() return l:GetLine(-1) end)))\n"
+        "okHuge = tostring((pcall(function() l:SetColor(2147483647, CColor(1, 2, 3)) end)))\n"
         "missing = tostring(ConvertToCListWidget(CBaseWidget('plain', 1)) == nil)\n"
         "l:ClearLines()\n"
         "after = l:EnumLines() .. ' ' .. l:SelectedLine()\n"));
@@ -438,6 +445,7 @@ TEST_F(ListWidgetTest, ScriptsFillAndReadTheListThroughItsBinding) {
     EXPECT_NE(std::string::npos, lua_test::GlobalString(machine, "bad").find("false"));
     EXPECT_NE(std::string::npos, lua_test::GlobalString(machine, "bad").find("there is no line 3"));
     EXPECT_EQ("false", lua_test::GlobalString(machine, "okNegative"));
+    EXPECT_EQ("false", lua_test::GlobalString(machine, "okHuge")) << "refused, not 32 GiB";
     EXPECT_EQ("true", lua_test::GlobalString(machine, "missing"));
     EXPECT_EQ("0 -1", lua_test::GlobalString(machine, "after"));
     EXPECT_EQ(Sexy::Color(9, 8, 7), list->GetColors()[CListWidget::selection]);

@@ -124,6 +124,36 @@ TEST_F(CScrollWidgetTest, ZeroMaximumDoesNotDivideByZero) {
     EXPECT_FLOAT_EQ(0, bar->GetValue()) << "nothing to scale from";
 }
 
+// SetMaxValue (NaN) made the value NaN for good; a negative page let the
+// value pass the maximum and gave the thumb a negative height.
+TEST_F(CScrollWidgetTest, NanRangesAndNegativePagesAreHeldInBounds) {
+    bar->SetValue(4);
+    bar->SetMaxValue(NAN);
+    EXPECT_FLOAT_EQ(0, bar->GetMaxValue()) << "NaN counts as 0";
+    EXPECT_FLOAT_EQ(0, bar->GetValue());
+    bar->SetMaxValue(10);
+    bar->SetPageSize(2);
+    bar->SetValue(5);
+    EXPECT_FLOAT_EQ(5, bar->GetValue()) << "the bar works again";
+
+    struct Case {
+        float page, expectedPage;
+    } cases[] = {{-4, 0}, {-INFINITY, 0}, {NAN, 0}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        bar->SetPageSize(c.page);
+        EXPECT_FLOAT_EQ(c.expectedPage, bar->GetPageSize());
+        bar->SetValue(1000);
+        EXPECT_FLOAT_EQ(10 - c.expectedPage, bar->GetValue()) << "never past the maximum";
+        EXPECT_GE(ThumbHeight(), c.expectedPage * 10);
+        EXPECT_LE(ThumbHeight(), c.expectedPage * 10 + 1);
+    }
+
+    // A negative range lowers the page no further than 0.
+    bar->SetMaxValue(-5);
+    EXPECT_FLOAT_EQ(0, bar->GetPageSize());
+}
+
 TEST_F(CScrollWidgetTest, TheArrowsStepByOneOnRelease) {
     bar->SetValue(3);
     root->actions.clear();

@@ -171,7 +171,9 @@ TEST_F(ControlsArchiveTest, TheExportKeysAreTheClassNames) {
         ia >> loaded;
         ASSERT_TRUE(loaded);
         EXPECT_EQ(c.widget->GetTypeId(), loaded->GetTypeId());
-        EXPECT_EQ(typeid(*c.widget), typeid(*loaded));
+        const CBaseWidget& saved = *c.widget;
+        const CBaseWidget& back = *loaded;
+        EXPECT_EQ(typeid(saved), typeid(back));
         // A caption saved alone brings its box back through a plain pointer,
         // which nothing else owns.
         if (auto caption = boost::dynamic_pointer_cast<CCheckboxWidget::CCheckboxLabel>(loaded)) {
