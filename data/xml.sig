@@ -1,0 +1,2 @@
+[crc]
+resources.xml=2739943544
