@@ -91,7 +91,7 @@ bool LoadTemplates(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         return false;
     }
-    for (const kv::gui::CLoader::CTemplate& t : loader.GetTemplates()) loader.GetTemplate(t.Name());
+    for (const auto& t : loader.GetTemplates()) loader.GetTemplate(t->Name());
     return true;
 }
 
