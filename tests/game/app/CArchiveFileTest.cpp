@@ -217,7 +217,7 @@ TEST_F(ArchiveFileTest, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     std::mt19937 random(12345);
     std::set<unsigned> seen;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-    int kills = 0;
+    int kills = 0, midWrite = 0;
     unsigned start = 1;
     while (std::chrono::steady_clock::now() < end) {
         const pid_t child = ::fork();
@@ -230,6 +230,8 @@ TEST_F(ArchiveFileTest, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ++kills;
+        // A temporary file left behind: this kill landed in the middle of a save.
+        if (List(mFolder + "saves").size() > 1) ++midWrite;
 
         std::string payload;
         const CArchiveFile::Result read = CArchiveFile::Read(mFolder, "saves\\state", payload);
@@ -240,6 +242,7 @@ TEST_F(ArchiveFileTest, KilledWhileSavingLeavesTheOldOrTheNewFile) {
         start = n + 1000;  // each child's saves differ from the earlier ones
     }
     EXPECT_GE(kills, 20);
+    EXPECT_GE(midWrite, 1);
     EXPECT_GE(seen.size(), 2u);  // the children did replace the file
     // The next save clears what the killed ones left beside the file.
     ASSERT_TRUE(CArchiveFile::Write(mFolder, "saves\\state", Generation(1)));

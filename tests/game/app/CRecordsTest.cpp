@@ -218,6 +218,26 @@ TEST_F(RecordsTest, OnlyA2xxWithAWellFormedReplyCountsAsSuccess) {
     }
 }
 
+TEST_F(RecordsTest, AbortedUpdateIsAFailureThatKeepsTheQueue) {
+    CRecords records;
+    records.AddRecord("Ann", 50, "1 - 2", 0, 0);
+    LocalHttpServer server("", LocalHttpServer::Mode::Silent);
+    records.SetUrl(server.Url());
+    CaptureStdout();
+    records.UpdateOnlineScores();
+    EXPECT_EQ(records.IsUpdateComplete(), CRecords::not_completed);
+    const auto start = std::chrono::steady_clock::now();
+    records.AbortOnlineUpdate();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(records.IsUpdating());
+    EXPECT_EQ(records.IsUpdateComplete(), CRecords::complete_failure);
+    const std::string output = GetCapturedStdout();
+    EXPECT_NE(output.find("Online update aborted!\n"), std::string::npos);
+    EXPECT_NE(output.find("TRANSFER RESULT 3\n"), std::string::npos);
+    EXPECT_EQ(records.GetPending().size(), 1u);
+    EXPECT_FALSE(records.GetRecord(0, 0).sended);
+}
+
 TEST_F(RecordsTest, WellFormedRepliesAreRead) {
     struct Case {
         const char* name;
