@@ -121,6 +121,10 @@ const RowCase kRowCases[] = {
      "<B>Fire</B><Font html:Color='#FF0000' xmlns:html='http://www.w3.org/TR/REC-html40'>ball</Font>"
      "</ss:Data></Cell></Row>",
      {{"Fireball"}}},
+    {"ACommentIsNoValue", 2,
+     "<Row><Cell><Comment ss:Author='a'><ss:Data>note</ss:Data></Comment></Cell>"
+     "<Cell><Comment><ss:Data>note</ss:Data></Comment><Data>b</Data></Cell></Row>",
+     {{"", "b"}}},
     {"EntitiesAndCdataAreText", 2,
      "<Row><Cell><Data>a &amp; b</Data></Cell><Cell><Data><![CDATA[<c>]]></Data></Cell></Row>",
      {{"a & b", "<c>"}}},
