@@ -114,6 +114,37 @@ TEST_F(XmlTableTest, RowsFollowTheDeclarationsWithDefaultsAndRowText) {
     EXPECT_EQ(&mTable.GetRowData("nothing", 0), empty);
 }
 
+// Every declared column takes the attribute of its name wherever it stands
+// among the row's attributes, also when the column is declared twice.
+TEST_F(XmlTableTest, ColumnsFindTheirAttributesInAnyOrder) {
+    CXmlTable table;
+    table.AddColumn("row", "a", "da");
+    table.AddColumn("row", "b", "db");
+    table.AddColumn("row", "a", "da2");
+    table.AddColumn("row", "c", "dc");
+    const std::string path = mDir.Write("order.xml",
+                                        "<data>\n"
+                                        "  <row a='1' b='2' c='3'/>\n"
+                                        "  <row c='3' x='0' b='2' a='1'/>\n"
+                                        "  <row b='only'/>\n"
+                                        "  <row x='1' c='z'/>\n"
+                                        "  <row/>\n"
+                                        "</data>\n");
+    ASSERT_EQ(LoadError(table, path), "");
+    ASSERT_EQ(table.GetRowCount("row"), 5);
+    const std::vector<std::vector<std::string>> want = {
+        {"1", "2", "1", "3"},
+        {"1", "2", "1", "3"},
+        {"da", "only", "da2", "dc"},
+        {"da", "db", "da2", "z"},
+        {"da", "db", "da2", "dc"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.GetRowData("row", i).mValues, want[i]);
+    }
+}
+
 TEST_F(XmlTableTest, GetRowConvertsValuesLikeAtoi) {
     struct Case {
         const char* value;
