@@ -18,8 +18,23 @@ struct RefSlot {
     int32_t num;
 };
 
+// The output buffer and the reference map live outside the collector, in
+// memory from the state's allocator that the caller of the writing function
+// owns and frees when the call ends, whether it succeeded or not: large and
+// short-lived, they would otherwise stay behind as garbage (every doubling
+// too) and make the collector work for nothing.
+struct Scratch {
+    lua_Alloc alloc;
+    void* ud;
+    unsigned char* buf;
+    size_t cap;
+    RefSlot* refs;
+    size_t slots;
+};
+
 struct Writer {
     lua_State* L;
+    Scratch* scratch;
     unsigned char* buf;
     size_t len;
     size_t cap;
@@ -35,8 +50,8 @@ struct Writer {
 };
 
 // Stack of the writing function.
-enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWRefs = 4, kWBuf = 5, kWAnchor = 6, kWAnchors = 7,
-       kWAnalyses = 8 };
+enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWScratch = 4, kWAnchor = 5, kWAnchors = 6,
+       kWAnalyses = 7 };
 
 [[noreturn]] void wFail(Writer* w, const char* msg) {
     lua_pushstring(w->L, msg);
@@ -44,19 +59,19 @@ enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWRefs = 4, kWBuf = 5, kWAnchor = 6
     abort();
 }
 
-// The buffer is a userdata at kWBuf, doubled when full: a failed write leaves
-// nothing to free, and growth costs amortised constant time per byte.
+// The buffer doubles when full, so growth costs amortised constant time per
+// byte; a failed growth leaves the old buffer to the scratch's owner.
 __attribute__((noinline)) void wGrow(Writer* w, size_t need) {
     size_t cap = w->cap;
     while (cap - w->len < need) {
         if (cap > ((size_t)-1) / 2) wFail(w, "persisted data too large");
         cap *= 2;
     }
-    unsigned char* nb = (unsigned char*)lua_newuserdata(w->L, cap);
-    memcpy(nb, w->buf, w->len);
-    lua_replace(w->L, kWBuf);
-    w->buf = nb;
-    w->cap = cap;
+    Scratch* sc = w->scratch;
+    unsigned char* nb = (unsigned char*)sc->alloc(sc->ud, sc->buf, sc->cap, cap);
+    if (nb == NULL) wFail(w, "not enough memory");
+    sc->buf = w->buf = nb;
+    sc->cap = w->cap = cap;
 }
 
 inline void wBytes(Writer* w, const void* p, size_t n) {
@@ -82,7 +97,17 @@ inline void wNil(Writer* w) {
 
 void wObject(Writer* w);
 
+// Objects are mostly met in the order they were allocated, so neighbours in
+// memory are looked up one after the other. Collectable objects therefore
+// keep their place within a 2 KB stretch of memory (objects are at least 32
+// bytes apart) and only the stretch is scattered: a run of lookups then
+// touches a few cache lines of the map instead of one per object, however
+// large the map.
 inline size_t refHash(uint64_t key, uint32_t tag) {
+    if (tag == 1) {
+        uint64_t h = (key >> 11) * 0x9E3779B97F4A7C15ull;
+        return (size_t)(((h ^ (h >> 29)) << 6) | ((key >> 5) & 63));
+    }
     uint64_t h = (key ^ ((uint64_t)tag << 59)) * 0x9E3779B97F4A7C15ull;
     return (size_t)(h ^ (h >> 29));
 }
@@ -100,15 +125,19 @@ inline RefSlot* refSlot(Writer* w, uint64_t key, uint32_t tag) {
 __attribute__((noinline)) void refGrow(Writer* w) {
     const size_t n = (w->refMask + 1) * 2;
     if (n > ((size_t)-1) / sizeof(RefSlot)) wFail(w, "Too many objects to persist");
+    Scratch* sc = w->scratch;
     RefSlot* old = w->refs;
     const size_t oldn = w->refMask + 1;
-    RefSlot* nr = (RefSlot*)lua_newuserdata(w->L, n * sizeof(RefSlot));
+    RefSlot* nr = (RefSlot*)sc->alloc(sc->ud, NULL, 0, n * sizeof(RefSlot));
+    if (nr == NULL) wFail(w, "not enough memory");
     memset(nr, 0, n * sizeof(RefSlot));
     w->refs = nr;
     w->refMask = n - 1;
     for (size_t i = 0; i < oldn; i++)
         if (old[i].tag != 0) *refSlot(w, old[i].key, old[i].tag) = old[i];
-    lua_replace(w->L, kWRefs);
+    sc->refs = nr;
+    sc->slots = n;
+    sc->alloc(sc->ud, old, oldn * sizeof(RefSlot), 0);
 }
 
 // Enters (key, tag) into the empty slot s found for it.
@@ -519,13 +548,21 @@ int persistBody(lua_State* L) {
     memset(&w, 0, sizeof w);
     w.L = L;
     w.floor = NestingFloor();
-    lua_settop(L, 3);
+    lua_settop(L, kWScratch);
+    Scratch* sc = (Scratch*)lua_touserdata(L, kWScratch);
+    w.scratch = sc;
     const size_t slots = 1024;
-    w.refs = (RefSlot*)lua_newuserdata(L, slots * sizeof(RefSlot));  // kWRefs
-    memset(w.refs, 0, slots * sizeof(RefSlot));
+    sc->refs = (RefSlot*)sc->alloc(sc->ud, NULL, 0, slots * sizeof(RefSlot));
+    if (sc->refs == NULL) wFail(&w, "not enough memory");
+    sc->slots = slots;
+    memset(sc->refs, 0, slots * sizeof(RefSlot));
+    w.refs = sc->refs;
     w.refMask = slots - 1;
-    w.cap = 1024;
-    w.buf = (unsigned char*)lua_newuserdata(L, w.cap);  // kWBuf
+    sc->buf = (unsigned char*)sc->alloc(sc->ud, NULL, 0, 1024);
+    if (sc->buf == NULL) wFail(&w, "not enough memory");
+    sc->cap = 1024;
+    w.buf = sc->buf;
+    w.cap = sc->cap;
     lua_pushnil(L);                                     // kWAnchor
     lua_newtable(L);                                    // kWAnchors
     lua_newtable(L);                                    // kWAnalyses
@@ -541,11 +578,26 @@ extern "C" int pluto_persist(lua_State* L) {
     lua_settop(L, 2);
     luaL_checktype(L, 1, LUA_TTABLE);
     lua_newtable(L);  // threads being written -> their status
+    Scratch scratch;
+    memset(&scratch, 0, sizeof scratch);
+    scratch.alloc = lua_getallocf(L, &scratch.ud);
     lua_pushcfunction(L, persistBody);
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
-    const int rc = lua_pcall(L, 3, 1, 0);
+    lua_pushlightuserdata(L, &scratch);
+    // Nothing the writer makes becomes garbage before the call ends, so the
+    // collector's steps during it (triggered by the anchor table's growth)
+    // would only walk the graph being written, over and over with millions
+    // of objects. It is held off for the call (collectgarbage() from a
+    // "__persist" function still works) and let run again afterwards only
+    // when it was running before.
+    const bool collecting = lua_gc(L, LUA_GCISRUNNING, 0) != 0;
+    if (collecting) lua_gc(L, LUA_GCSTOP, 0);
+    const int rc = lua_pcall(L, 4, 1, 0);
+    if (collecting) lua_gc(L, LUA_GCRESTART, 0);
+    if (scratch.buf != NULL) scratch.alloc(scratch.ud, scratch.buf, scratch.cap, 0);
+    if (scratch.refs != NULL) scratch.alloc(scratch.ud, scratch.refs, scratch.slots * sizeof(RefSlot), 0);
     lua_pushnil(L);
     while (lua_next(L, 3)) {
         lua_State* t = lua_tothread(L, -2);

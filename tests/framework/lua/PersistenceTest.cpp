@@ -210,6 +210,27 @@ TEST_F(PersistenceTest, WriterErrors) {
     }
 }
 
+// The writer holds the collector off while it runs; afterwards the collector
+// is as it was, also when writing failed, and a stopped one stays stopped.
+TEST_F(PersistenceTest, CollectorIsAsBeforeAfterPersisting) {
+    EXPECT_EQ("false true false true", a.RunString(R"lua(
+        local seen = {}
+        local probe = setmetatable({}, {__persist = function()
+            seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+            return function() return {} end
+        end})
+        pluto.persist(perms_out, {probe})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        collectgarbage("stop")
+        pluto.persist(perms_out, {1, 2})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        collectgarbage("restart")
+        pcall(pluto.persist, perms_out, {setmetatable({}, {__persist = false})})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        return table.concat(seen, " ")
+    )lua"));
+}
+
 // Code that runs while a coroutine is written (here a "__persist" function
 // met on its stack) cannot resume it; afterwards it resumes as before.
 TEST_F(PersistenceTest, CoroutineCannotRunWhileItIsWritten) {
