@@ -4,6 +4,8 @@
 
 #include "framework/lua/LuaPersistenceInternal.h"
 
+#include <cctype>
+
 using namespace lua_persistence;
 
 namespace {
@@ -30,6 +32,29 @@ struct Scratch {
     size_t cap;
     RefSlot* refs;
     size_t slots;
+    struct Step* trail;
+    size_t trailCap;
+};
+
+// One step of the way from the root to the object being written, so that an
+// error can say where the object was met. Containers push a step and update
+// it as they go from part to part.
+enum StepKind {
+    kStepEntry,        // the value under the key at stack slot `index`
+    kStepKey,          // a key of the table
+    kStepMetatable,
+    kStepUservalue,
+    kStepPersist,      // the function "__persist" returned
+    kStepUpvalue,      // upvalue `index` of closure `cl`
+    kStepStack,        // stack slot `index` of a coroutine
+    kStepOpenUpvalue,  // the open upvalue on stack slot `index` of a coroutine
+    kStepPermanent,    // the key the permanents table gave
+};
+
+struct Step {
+    int kind;
+    int index;
+    const LClosure* cl;
 };
 
 struct Writer {
@@ -47,6 +72,9 @@ struct Writer {
     int anchored;
     Proto* stub;
     UpVal* nilUv;
+    Step* trail;
+    int trailLen;
+    int trailCap;
 };
 
 // Stack of the writing function.
@@ -58,6 +86,122 @@ enum { kWPerms = 1, kWRoot = 2, kWLocks = 3, kWScratch = 4, kWAnchor = 5, kWAnch
     lua_error(w->L);
     abort();
 }
+
+// Pushes the text of step `i`.
+void pushStep(Writer* w, int i) {
+    lua_State* L = w->L;
+    const Step& st = w->trail[i];
+    switch (st.kind) {
+    case kStepEntry:
+        switch (lua_type(L, st.index)) {
+        case LUA_TSTRING: {
+            size_t n;
+            const char* k = lua_tolstring(L, st.index, &n);
+            bool name = n > 0 && n <= 40 && (isalpha((unsigned char)k[0]) || k[0] == '_');
+            for (size_t j = 0; name && j < n; j++) name = isalnum((unsigned char)k[j]) || k[j] == '_';
+            if (name) {
+                lua_pushfstring(L, ".%s", k);
+            } else {
+                char shown[44];
+                size_t m = 0;
+                for (size_t j = 0; j < n && m < 40; j++)
+                    shown[m++] = isprint((unsigned char)k[j]) && k[j] != '"' ? k[j] : '?';
+                shown[m] = 0;
+                lua_pushfstring(L, "[\"%s%s\"]", shown, n > 40 ? "..." : "");
+            }
+            break;
+        }
+        case LUA_TNUMBER: {
+            const lua_Number x = lua_tonumber(L, st.index);
+            if (x >= INT_MIN && x <= INT_MAX && x == (lua_Number)(int)x)
+                lua_pushfstring(L, "[%d]", (int)x);
+            else
+                lua_pushfstring(L, "[%f]", x);
+            break;
+        }
+        case LUA_TBOOLEAN:
+            lua_pushstring(L, lua_toboolean(L, st.index) ? "[true]" : "[false]");
+            break;
+        default:
+            lua_pushfstring(L, "[<%s>]", luaL_typename(L, st.index));
+        }
+        break;
+    case kStepKey:
+        lua_pushliteral(L, "<key>");
+        break;
+    case kStepMetatable:
+        lua_pushliteral(L, "<metatable>");
+        break;
+    case kStepUservalue:
+        lua_pushliteral(L, "<uservalue>");
+        break;
+    case kStepPersist:
+        lua_pushliteral(L, "<__persist>");
+        break;
+    case kStepUpvalue: {
+        const Proto* p = st.cl->p;
+        char source[LUA_IDSIZE];
+        luaO_chunkid(source, p->source ? getstr(p->source) : "=?", LUA_IDSIZE);
+        const TString* name = st.index < p->sizeupvalues ? p->upvalues[st.index].name : NULL;
+        if (name != NULL)
+            lua_pushfstring(L, "<upvalue '%s' of function at %s:%d>", getstr(name), source, p->linedefined);
+        else
+            lua_pushfstring(L, "<upvalue %d of function at %s:%d>", st.index + 1, source, p->linedefined);
+        break;
+    }
+    case kStepStack:
+        lua_pushfstring(L, "<stack slot %d>", st.index);
+        break;
+    case kStepOpenUpvalue:
+        lua_pushfstring(L, "<open upvalue on stack slot %d>", st.index);
+        break;
+    default:
+        lua_pushliteral(L, "<permanent key>");
+    }
+}
+
+// Raises msg followed by where the object being written was met: the way
+// from the root ("root.players[3].callback"), very long ways shortened in
+// the middle.
+[[noreturn]] void wFailAt(Writer* w, const char* msg) {
+    lua_State* L = w->L;
+    if (!lua_checkstack(L, 4)) wFail(w, msg);
+    lua_pushfstring(L, "%s at root", msg);
+    const int head = 8, tail = 40;
+    for (int i = 0; i < w->trailLen; i++) {
+        if (w->trailLen > head + tail && i == head) {
+            lua_pushliteral(L, "...");
+            lua_concat(L, 2);
+            i = w->trailLen - tail;
+        }
+        pushStep(w, i);
+        lua_concat(L, 2);
+    }
+    lua_error(L);
+    abort();
+}
+
+__attribute__((noinline)) void wGrowTrail(Writer* w) {
+    Scratch* sc = w->scratch;
+    const size_t cap = sc->trailCap ? sc->trailCap * 2 : 64;
+    Step* nt = (Step*)sc->alloc(sc->ud, sc->trail, sc->trailCap * sizeof(Step), cap * sizeof(Step));
+    if (nt == NULL) wFail(w, "not enough memory");
+    sc->trail = w->trail = nt;
+    sc->trailCap = cap;
+    w->trailCap = (int)cap;
+}
+
+// Pushes a step and returns its index (the trail may move as it grows).
+inline int wPush(Writer* w, int kind, int index = 0) {
+    if (w->trailLen == w->trailCap) wGrowTrail(w);
+    Step* st = &w->trail[w->trailLen];
+    st->kind = kind;
+    st->index = index;
+    st->cl = NULL;
+    return w->trailLen++;
+}
+
+inline void wPop(Writer* w) { w->trailLen--; }
 
 // The buffer doubles when full, so growth costs amortised constant time per
 // byte; a failed growth leaves the old buffer to the scratch's owner.
@@ -245,11 +389,17 @@ void wUpval(Writer* w, UpVal* uv) {
 void wFunction(Writer* w) {
     lua_State* L = w->L;
     const TValue* o = L->top - 1;
-    if (!ttisLclosure(o)) wFail(w, "Attempt to persist a C function");
+    if (!ttisLclosure(o)) wFailAt(w, "Attempt to persist a C function");
     LClosure* cl = clLvalue(o);
     wByte(w, cl->nupvalues);
     wProto(w, cl->p);
-    for (int i = 0; i < cl->nupvalues; i++) wUpval(w, cl->upvals[i]);
+    const int si = wPush(w, kStepUpvalue);
+    w->trail[si].cl = cl;
+    for (int i = 0; i < cl->nupvalues; i++) {
+        w->trail[si].index = i;
+        wUpval(w, cl->upvals[i]);
+    }
+    wPop(w);
 }
 
 // The special-object test: returns 0 for a literal payload, or 1 with the
@@ -258,7 +408,7 @@ int wSpecial(Writer* w, int idx, bool isTable) {
     lua_State* L = w->L;
     if (!lua_getmetatable(L, idx)) {
         if (isTable) return 0;
-        wFail(w, "Type not literally persistable by default");
+        wFailAt(w, "Type not literally persistable by default");
     }
     lua_pushliteral(L, "__persist");
     lua_rawget(L, -2);
@@ -266,19 +416,19 @@ int wSpecial(Writer* w, int idx, bool isTable) {
     case LUA_TNIL:
         lua_pop(L, 2);
         if (isTable) return 0;
-        wFail(w, "Type not literally persistable by default");
+        wFailAt(w, "Type not literally persistable by default");
     case LUA_TBOOLEAN:
-        if (!lua_toboolean(L, -1)) wFail(w, "Metatable forbade persistence");
+        if (!lua_toboolean(L, -1)) wFailAt(w, "Metatable forbade persistence");
         lua_pop(L, 2);
         return 0;
     case LUA_TFUNCTION:
         lua_pushvalue(L, idx);
         lua_call(L, 1, 1);
-        if (!lua_isfunction(L, -1)) wFail(w, "__persist function did not return a function");
+        if (!lua_isfunction(L, -1)) wFailAt(w, "__persist function did not return a function");
         lua_remove(L, -2);
         return 1;
     default:
-        wFail(w, "__persist not nil, boolean, or function");
+        wFailAt(w, "__persist not nil, boolean, or function");
     }
 }
 
@@ -288,7 +438,9 @@ bool wSpecialWritten(Writer* w, int idx, bool isTable) {
     const int special = wSpecial(w, idx, isTable);
     wInt(w, special);
     if (special) {
+        wPush(w, kStepPersist);
         wObject(w);
+        wPop(w);
         lua_pop(w->L, 1);
     }
     return special;
@@ -298,6 +450,7 @@ void wTable(Writer* w) {
     lua_State* L = w->L;
     const int idx = lua_absindex(L, -1);
     if (wSpecialWritten(w, idx, true)) return;
+    const int si = wPush(w, kStepMetatable);
     if (lua_getmetatable(L, idx)) {
         wObject(w);
         lua_pop(L, 1);
@@ -306,12 +459,16 @@ void wTable(Writer* w) {
     }
     lua_pushnil(L);
     while (lua_next(L, idx)) {
+        w->trail[si].kind = kStepKey;
         lua_pushvalue(L, -2);
         wObject(w);
         lua_pop(L, 1);
+        w->trail[si].kind = kStepEntry;
+        w->trail[si].index = lua_gettop(L) - 1;
         wObject(w);
         lua_pop(L, 1);
     }
+    wPop(w);
     wNil(w);
 }
 
@@ -320,15 +477,18 @@ void wUserdata(Writer* w) {
     const int idx = lua_absindex(L, -1);
     if (wSpecialWritten(w, idx, false)) return;
     const size_t n = lua_rawlen(L, idx);
-    if (n > INT_MAX) wFail(w, "Userdata too large to persist");
+    if (n > INT_MAX) wFailAt(w, "Userdata too large to persist");
     wInt(w, (int)n);
     wBytes(w, lua_touserdata(L, idx), n);
+    const int si = wPush(w, kStepMetatable);
     lua_getmetatable(L, idx);
     wObject(w);
     lua_pop(L, 1);
+    w->trail[si].kind = kStepUservalue;
     lua_getuservalue(L, idx);
     wObject(w);
     lua_pop(L, 1);
+    wPop(w);
 }
 
 struct UvSnap {
@@ -340,10 +500,10 @@ void wThread(Writer* w) {
     lua_State* L = w->L;
     const int tidx = lua_absindex(L, -1);
     lua_State* L1 = lua_tothread(L, tidx);
-    if (L1 == L) wFail(w, "Can't persist currently running thread");
+    if (L1 == L) wFailAt(w, "Can't persist currently running thread");
     const int status = L1->status;
     if (status == LUA_OK && L1->ci != &L1->base_ci)
-        wFail(w, "Can't persist currently running thread");  // it resumed the running one
+        wFailAt(w, "Can't persist currently running thread");  // it resumed the running one
     int m = 1, nuv = 0;
     if (status == LUA_YIELD) {
         for (CallInfo* ci = &L1->base_ci; ci != L1->ci; ci = ci->next) m++;
@@ -411,13 +571,13 @@ void wThread(Writer* w) {
         }
     }
     if (continuation)
-        wFail(w, "Can't persist thread: it yielded from a C function with a continuation");
+        wFailAt(w, "Can't persist thread: it yielded from a C function with a continuation");
     const char* err = checkThread(L, kWAnalyses, L1, n, status, rec, m, NULL, frameOpen);
     for (int j = 0; j < nuv && !err; j++)
         err = checkOpenLevel(rec, m, frameOpen, n, snap[j].level, j ? snap[j - 1].level : -1);
     if (err) {
         lua_pushfstring(L, "Can't persist thread: %s", err);
-        lua_error(L);
+        wFailAt(w, lua_tostring(L, -1));
     }
 
     // Nothing may run the thread while it is written: code called from here
@@ -432,11 +592,13 @@ void wThread(Writer* w) {
     // The yield's own slots are dead: resuming puts its results there.
     const int deadLo = status == LUA_YIELD ? rec[m - 1].extra : -1;
     const int deadHi = status == LUA_YIELD ? rec[m - 1].func : -1;
+    const int si = wPush(w, kStepStack);
     for (int i = 0; i < n; i++) {
         if (i >= deadLo && i <= deadHi) {
             wNil(w);
             continue;
         }
+        w->trail[si].index = i;
         setobj2s(L, L->top, L1->stack + i);
         L->top++;
         wObject(w);
@@ -448,10 +610,13 @@ void wThread(Writer* w) {
         const int32_t v[7] = {q->func, q->base, q->top, q->pc, q->status, q->nresults, q->extra};
         wBytes(w, v, sizeof v);
     }
+    w->trail[si].kind = kStepOpenUpvalue;
     for (int j = 0; j < nuv; j++) {
+        w->trail[si].index = snap[j].level;
         wUpval(w, snap[j].uv);
         wInt(w, snap[j].level);
     }
+    wPop(w);
     wNil(w);
 
     L1->status = (lu_byte)status;
@@ -495,7 +660,9 @@ void wObject(Writer* w) {
     if (!lua_isnil(L, -1)) {
         wInt(w, kTypePermanent);
         w->depth++;
+        wPush(w, kStepPermanent);
         wObject(w);
+        wPop(w);
         w->depth--;
         lua_pop(L, 1);
         return;
@@ -520,7 +687,7 @@ void wObject(Writer* w) {
     case LUA_TSTRING: {
         size_t n;
         const char* s = lua_tolstring(L, -1, &n);
-        if (n > INT_MAX) wFail(w, "String too long to persist");
+        if (n > INT_MAX) wFailAt(w, "String too long to persist");
         wInt(w, (int)n);
         wBytes(w, s, n);
         break;
@@ -538,7 +705,7 @@ void wObject(Writer* w) {
         wThread(w);
         break;
     default:
-        wFail(w, "Type not literally persistable by default");
+        wFailAt(w, "Type not literally persistable by default");
     }
     w->depth--;
 }
@@ -598,6 +765,7 @@ extern "C" int pluto_persist(lua_State* L) {
     if (collecting) lua_gc(L, LUA_GCRESTART, 0);
     if (scratch.buf != NULL) scratch.alloc(scratch.ud, scratch.buf, scratch.cap, 0);
     if (scratch.refs != NULL) scratch.alloc(scratch.ud, scratch.refs, scratch.slots * sizeof(RefSlot), 0);
+    if (scratch.trail != NULL) scratch.alloc(scratch.ud, scratch.trail, scratch.trailCap * sizeof(Step), 0);
     lua_pushnil(L);
     while (lua_next(L, 3)) {
         lua_State* t = lua_tothread(L, -2);
