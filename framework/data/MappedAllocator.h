@@ -7,11 +7,11 @@
 namespace kv {
 
 // An allocator for large blocks that are filled once and dropped whole (the
-// cells of a loaded data table): blocks of 64 KB and more are mapped straight
-// from the system instead of the heap. Freeing a large block on the heap
-// makes the allocator merge every small chunk freed before it (a parsed
-// document's nodes) and hand the lot back to the system, which then faults
-// in again, page by page, on the next load. The block is filled right away,
+// cells of a loaded data table): blocks of a page and more are mapped
+// straight from the system instead of the heap. Freeing a block of tens of
+// kilobytes on the heap can make the allocator merge every small chunk freed
+// before it (a parsed document's nodes) and hand the lot back to the system,
+// which then faults in again, page by page, on the next load. The block is filled right away,
 // so its pages are populated when it is mapped rather than one fault at a
 // time.
 template <typename T>
@@ -46,7 +46,7 @@ public:
     bool operator!=(const CMappedAllocator<U>&) const { return false; }
 
 private:
-    static constexpr size_t kMappedBytes = 64 * 1024;
+    static constexpr size_t kMappedBytes = 4096;
 };
 
 }  // namespace kv
