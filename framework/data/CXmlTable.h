@@ -43,6 +43,10 @@ public:
             return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
         }
         friend bool operator!=(const CValues& a, const std::vector<std::string>& b) { return !(a == b); }
+        friend bool operator==(const CValues& a, const CValues& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        }
+        friend bool operator!=(const CValues& a, const CValues& b) { return !(a == b); }
 
     private:
         const std::string* mFirst = nullptr;

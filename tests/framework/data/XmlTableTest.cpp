@@ -145,6 +145,35 @@ TEST_F(XmlTableTest, ColumnsFindTheirAttributesInAnyOrder) {
     }
 }
 
+// Large tables keep their cells in blocks that are reused from load to load,
+// also by a smaller table and across table objects; every load sees its own
+// values only.
+TEST_F(XmlTableTest, LargeTablesOfChangingSizesLoadOneAfterAnother) {
+    for (const int rows : {3000, 2000, 3500, 1600, 3000, 10}) {
+        SCOPED_TRACE(rows);
+        std::string xml = "<data>";
+        for (int r = 0; r < rows; ++r)
+            xml += "<shape id='" + std::to_string(r) + "' name='shape number " + std::to_string(r) +
+                   " of many'>t" + std::to_string(r) + "</shape>";
+        xml += "</data>";
+        const std::string path = mDir.Write("big.xml", xml);
+        CXmlTable table;
+        table.AddColumn("shape", "id", "-1");
+        table.AddColumn("shape", "name", "none");
+        table.AddColumn("shape", "size", "1.5");
+        ASSERT_EQ(LoadError(table, path), "");
+        ASSERT_EQ(LoadError(mTable, path), "");
+        ASSERT_EQ(table.GetRowCount("shape"), rows);
+        for (int r : {0, rows / 2, rows - 1}) {
+            const std::string n = std::to_string(r);
+            EXPECT_EQ(table.GetRowData("shape", r).mValues,
+                      (std::vector<std::string>{n, "shape number " + n + " of many", "1.5"}));
+            EXPECT_EQ(table.GetRowData("shape", r).mText, "t" + n);
+            EXPECT_EQ(mTable.GetRowData("shape", r).mValues, table.GetRowData("shape", r).mValues);
+        }
+    }
+}
+
 TEST_F(XmlTableTest, GetRowConvertsValuesLikeAtoi) {
     struct Case {
         const char* value;
