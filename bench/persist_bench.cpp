@@ -1,8 +1,9 @@
-// pluto.persist / pluto.unpersist of a graph of about a million objects
-// (tables, strings, numbers, closures sharing upvalues), in bytes and objects
-// per second, beside two baselines measured in the same run: a plain deep
-// copy of the same graph through the C API, and Lua's own string.dump and
-// binary load of a chunk holding equivalent data.
+// pluto.persist / pluto.unpersist of a graph of about one and three million
+// objects (tables, strings, numbers, closures sharing upvalues), in bytes,
+// objects per second and time per object ("per_object", which should not
+// grow with the graph), beside two baselines measured in the same run: a
+// plain deep copy of the same graph through the C API, and Lua's own
+// string.dump and binary load of a chunk holding equivalent data.
 
 #include "framework/lua/LuaPersistence.h"
 
@@ -10,14 +11,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
 // Six objects per node: the node table, its name, its two closures, the
-// upvalue they share and the number it holds.
-const int kNodes = 166667;
-const double kObjects = 6.0 * kNodes;
+// upvalue they share and the number it holds. The benchmarks' argument is
+// the node count.
+const int kMillionObjects = 166667;
+const int kThreeMillionObjects = 500000;
+
+double Objects(const benchmark::State& state) { return 6.0 * (double)state.range(0); }
 
 const char* const kBuild = R"lua(
     local n = ...
@@ -32,13 +38,13 @@ const char* const kBuild = R"lua(
 
 class Fixture {
 public:
-    Fixture() {
+    explicit Fixture(int nodes) : nodes(nodes) {
         L = luaL_newstate();
         luaL_openlibs(L);
         luaopen_pluto(L);
         lua_pop(L, 1);
         Check(luaL_loadstring(L, kBuild));
-        lua_pushinteger(L, kNodes);
+        lua_pushinteger(L, nodes);
         Check(lua_pcall(L, 1, 1, 0));
         graph = luaL_ref(L, LUA_REGISTRYINDEX);
         lua_newtable(L);
@@ -60,25 +66,41 @@ public:
             abort();
         }
     }
+    int nodes;
     lua_State* L;
     int graph, perms;
+    int dumpChunk = LUA_NOREF;  // see DumpChunk
     std::string stream;
 };
 
-Fixture& Shared() {
-    static Fixture* f = new Fixture;
+// One fixture per graph size, the last one only: two large graphs at once
+// would only cost memory.
+Fixture& Shared(const benchmark::State& state) {
+    static std::unique_ptr<Fixture> f;
+    const int nodes = (int)state.range(0);
+    if (!f || f->nodes != nodes) {
+        f.reset();
+        f.reset(new Fixture(nodes));
+    }
     return *f;
+}
+
+void ReportObjects(benchmark::State& state) {
+    state.counters["objects/s"] =
+        benchmark::Counter(Objects(state) * (double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["per_object"] = benchmark::Counter(
+        Objects(state) * (double)state.iterations(),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Report(benchmark::State& state, double bytes) {
     state.SetBytesProcessed((int64_t)(bytes * (double)state.iterations()));
-    state.counters["objects/s"] =
-        benchmark::Counter(kObjects * (double)state.iterations(), benchmark::Counter::kIsRate);
+    ReportObjects(state);
     state.counters["MB"] = bytes / 1e6;
 }
 
 void BM_Persist(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     lua_State* L = f.L;
     for (auto _ : state) {
         lua_pushcfunction(L, pluto_persist);
@@ -91,7 +113,7 @@ void BM_Persist(benchmark::State& state) {
 }
 
 void BM_Unpersist(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     lua_State* L = f.L;
     lua_pushlstring(L, f.stream.data(), f.stream.size());
     const int data = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -135,7 +157,7 @@ void CopyValue(lua_State* L, int memo) {
 }
 
 void BM_BaselineDeepCopy(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     lua_State* L = f.L;
     for (auto _ : state) {
         lua_newtable(L);
@@ -144,22 +166,23 @@ void BM_BaselineDeepCopy(benchmark::State& state) {
         CopyValue(L, memo);
         lua_pop(L, 2);
     }
-    state.counters["objects/s"] =
-        benchmark::Counter(kObjects * (double)state.iterations(), benchmark::Counter::kIsRate);
+    ReportObjects(state);
 }
 
 // Baseline: a chunk whose constants hold the same names and numbers.
-struct DumpFixture {
-    DumpFixture(lua_State* L) {
+// Made once per fixture: a function returning such a table.
+int DumpChunk(Fixture& f) {
+    if (f.dumpChunk == LUA_NOREF) {
+        lua_State* L = f.L;
         std::string src = "return function() return {";
-        for (int i = 1; i <= kNodes; i++) src += "{name = \"node" + std::to_string(i) + "\", v = " + std::to_string(i) + "},";
+        for (int i = 1; i <= f.nodes; i++) src += "{name = \"node" + std::to_string(i) + "\", v = " + std::to_string(i) + "},";
         src += "} end";
-        Shared().Check(luaL_loadbuffer(L, src.data(), src.size(), "=data"));
-        Shared().Check(lua_pcall(L, 0, 1, 0));
-        fn = luaL_ref(L, LUA_REGISTRYINDEX);
+        f.Check(luaL_loadbuffer(L, src.data(), src.size(), "=data"));
+        f.Check(lua_pcall(L, 0, 1, 0));
+        f.dumpChunk = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-    int fn;
-};
+    return f.dumpChunk;
+}
 
 int Writer(lua_State*, const void* p, size_t n, void* ud) {
     static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
@@ -175,18 +198,17 @@ std::string Dump(lua_State* L, int fn) {
 }
 
 void BM_BaselineStringDump(benchmark::State& state) {
-    Fixture& f = Shared();
-    static DumpFixture d(f.L);
+    Fixture& f = Shared(state);
+    const int fn = DumpChunk(f);
     size_t bytes = 0;
-    for (auto _ : state) bytes = Dump(f.L, d.fn).size();
+    for (auto _ : state) bytes = Dump(f.L, fn).size();
     state.SetBytesProcessed((int64_t)bytes * state.iterations());
     state.counters["MB"] = (double)bytes / 1e6;
 }
 
 void BM_BaselineLoadBinary(benchmark::State& state) {
-    Fixture& f = Shared();
-    static DumpFixture d(f.L);
-    const std::string chunk = Dump(f.L, d.fn);
+    Fixture& f = Shared(state);
+    const std::string chunk = Dump(f.L, DumpChunk(f));
     for (auto _ : state) {
         f.Check(luaL_loadbufferx(f.L, chunk.data(), chunk.size(), "=data", "b"));
         lua_pop(f.L, 1);
@@ -195,11 +217,15 @@ void BM_BaselineLoadBinary(benchmark::State& state) {
     state.counters["MB"] = (double)chunk.size() / 1e6;
 }
 
-BENCHMARK(BM_Persist)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Unpersist)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BaselineDeepCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BaselineStringDump)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BaselineLoadBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#define PERSIST_BENCHMARK(fn)                                                                  \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kMillionObjects)->Arg( \
+        kThreeMillionObjects)
+
+PERSIST_BENCHMARK(BM_Persist);
+PERSIST_BENCHMARK(BM_Unpersist);
+PERSIST_BENCHMARK(BM_BaselineDeepCopy);
+PERSIST_BENCHMARK(BM_BaselineStringDump);
+PERSIST_BENCHMARK(BM_BaselineLoadBinary);
 
 }  // namespace
 

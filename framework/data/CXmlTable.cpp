@@ -67,64 +67,135 @@ bool UnscrambleBytes(char* buffer, size_t length) { return MapBytes(buffer, leng
 bool ScrambleBytes(char* buffer, size_t length) { return MapBytes(buffer, length, Tables().scramble); }
 
 // Takes the rows of the declared tables out of a document, straight into the
-// owning table's rows and index.
+// owning table's cells, rows and index.
 class CXmlTable::CParser {
 public:
-    CParser(const std::map<std::string, CTableDecl>& tables, std::vector<CRow>& rows,
+    CParser(const std::map<std::string, CTableDecl>& tables, Cells& cells, Rows& rows,
             std::map<std::string, std::pair<int32_t, int32_t>>& index)
-        : mTables(tables), mRows(rows), mIndex(index) {}
+        : mTables(tables), mCells(cells), mRows(rows), mIndex(index) {}
 
     void Parse(const TiXmlDocument& document) {
         const TiXmlElement* data = document.FirstChildElement(kDataElement);
         if (!data) throw kNoDataError;
-        const bool crypted = data->FirstChildElement(kCryptedElement) != nullptr;
+
+        // One walk finds the "crypted" marker and counts the rows, so that
+        // the cells and rows are allocated once, at their final size: the
+        // rows' views stay valid while they are filled.
+        bool crypted = false;
+        std::vector<size_t> counts(mTables.size(), 0);
+        for (const TiXmlElement* e = data->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            const std::string& element = e->ValueStr();
+            if (element == kCryptedElement) crypted = true;
+            size_t t = 0;
+            for (auto it = mTables.begin(); it != mTables.end() && it->first != element; ++it) ++t;
+            if (t < counts.size()) ++counts[t];
+        }
+        size_t rowCount = 0, cellCount = 0, t = 0;
+        for (const auto& entry : mTables) {
+            rowCount += counts[t];
+            cellCount += counts[t++] * entry.second.mColumns.size();
+        }
 
         // Built aside and swapped in, so a second parse never leaves an index
         // pointing into stale rows.
-        std::vector<CRow> rows;
+        Cells cells;
+        Rows rows;
         std::map<std::string, std::pair<int32_t, int32_t>> index;
+        cells.reserve(cellCount);
+        rows.reserve(rowCount);
+        CColumnLookup lookup;
         for (const auto& [name, decl] : mTables) {
             const int32_t first = static_cast<int32_t>(rows.size());
             int32_t count = 0;
-            for (const TiXmlElement* e = data->FirstChildElement(name.c_str()); e;
-                 e = e->NextSiblingElement(name.c_str())) {
-                rows.push_back(ReadRow(*e, decl, crypted));
+            lookup.Reset(decl);
+            for (const TiXmlElement* e = FirstRow(*data, name); e; e = NextRow(*e, name)) {
+                ReadRow(*e, decl, crypted, lookup, cells, rows);
                 ++count;
             }
-            index[name] = {first, count};
+            index.emplace_hint(index.end(), name, std::make_pair(first, count));
         }
+        mCells.swap(cells);
         mRows.swap(rows);
         mIndex.swap(index);
     }
 
 private:
-    static CRow ReadRow(const TiXmlElement& e, const CTableDecl& decl, bool crypted) {
-        CRow row;
-        const TiXmlNode* child = e.FirstChild();
-        if (child && child->ToText()) row.mText = child->Value();
-        row.mValues.reserve(decl.mColumns.size());
-        for (const auto& [column, defaultValue] : decl.mColumns) {
-            const char* attr = e.Attribute(column.c_str());
-            if (!attr) {
-                row.mValues.push_back(defaultValue);
-            } else if (crypted) {
-                std::string value(attr);
-                UnscrambleBytes(value.data(), value.size());
-                value.resize(std::char_traits<char>::length(value.c_str()));  // up to a zero byte
-                row.mValues.push_back(std::move(value));
-            } else {
-                row.mValues.emplace_back(attr);
+    // The child elements of "data" named like a table, in document order.
+    static const TiXmlElement* FirstRow(const TiXmlElement& data, const std::string& name) {
+        const TiXmlElement* e = data.FirstChildElement();
+        return e && e->ValueStr() != name ? NextRow(*e, name) : e;
+    }
+    static const TiXmlElement* NextRow(const TiXmlElement& row, const std::string& name) {
+        const TiXmlElement* e = row.NextSiblingElement();
+        while (e && e->ValueStr() != name) e = e->NextSiblingElement();
+        return e;
+    }
+
+    // Scratch space of ReadRow for one table: the attribute found for each
+    // column, and for a column declared twice the first of its name.
+    struct CColumnLookup {
+        std::vector<const std::string*> found;
+        std::vector<size_t> first;
+
+        void Reset(const CTableDecl& decl) {
+            const auto& columns = decl.mColumns;
+            found.assign(columns.size(), nullptr);
+            first.resize(columns.size());
+            for (size_t k = 0; k < columns.size(); ++k) {
+                size_t j = 0;
+                while (columns[j].first != columns[k].first) ++j;
+                first[k] = j;
             }
         }
-        return row;
+    };
+
+    // One walk over the row's attributes finds every declared column (the
+    // first attribute of its name), instead of a search per column; they
+    // usually come in the declared order, so the next column is tried first.
+    static void ReadRow(const TiXmlElement& e, const CTableDecl& decl, bool crypted,
+                        CColumnLookup& lookup, Cells& cells, Rows& rows) {
+        const auto& columns = decl.mColumns;
+        const size_t n = columns.size();
+        size_t next = 0;
+        for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+            const std::string& attrName = a->NameTStr();
+            size_t k = next;
+            if (k >= n || columns[k].first != attrName) {
+                k = 0;
+                while (k < n && columns[k].first != attrName) ++k;
+                if (k == n) continue;
+            }
+            next = k + 1;
+            k = lookup.first[k];
+            if (!lookup.found[k]) lookup.found[k] = &a->ValueStr();
+        }
+        const size_t first = cells.size();
+        for (size_t k = 0; k < n; ++k) {
+            const std::string* attr = lookup.found[lookup.first[k]];
+            if (!attr) {
+                cells.push_back(columns[k].second);
+            } else if (crypted) {
+                std::string& value = cells.emplace_back(*attr);
+                UnscrambleBytes(value.data(), value.size());
+                value.resize(std::char_traits<char>::length(value.c_str()));  // up to a zero byte
+            } else {
+                cells.push_back(*attr);
+            }
+        }
+        for (size_t k = 0; k < n; ++k) lookup.found[k] = nullptr;
+        CRow& row = rows.emplace_back();
+        const TiXmlNode* child = e.FirstChild();
+        if (child && child->ToText()) row.mText = child->ValueStr();
+        row.mValues = CValues(cells.data() + first, n);
     }
 
     const std::map<std::string, CTableDecl>& mTables;
-    std::vector<CRow>& mRows;
+    Cells& mCells;
+    Rows& mRows;
     std::map<std::string, std::pair<int32_t, int32_t>>& mIndex;
 };
 
-CXmlTable::CXmlTable() : mParser(std::make_unique<CParser>(mTables, mRows, mIndex)) {}
+CXmlTable::CXmlTable() : mParser(std::make_unique<CParser>(mTables, mCells, mRows, mIndex)) {}
 
 CXmlTable::~CXmlTable() = default;
 
@@ -147,6 +218,7 @@ void CXmlTable::Load(const std::string& path) {
 
 void CXmlTable::Unload() {
     mRows.clear();
+    mCells.clear();
     mIndex.clear();
     mLoaded = false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -6,6 +7,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "framework/data/MappedAllocator.h"
 
 class TiXmlDocument;
 
@@ -19,9 +22,40 @@ namespace kv {
 //   "Unable to locate 'data' XML node"
 class CXmlTable {
 public:
+    // The values of one row: a view of the table's cells, valid while the
+    // table holds that load.
+    class CValues {
+    public:
+        using value_type = std::string;
+        using const_iterator = const std::string*;
+        using iterator = const_iterator;
+
+        CValues() = default;
+        CValues(const std::string* first, size_t count) : mFirst(first), mCount(count) {}
+
+        const_iterator begin() const { return mFirst; }
+        const_iterator end() const { return mFirst + mCount; }
+        size_t size() const { return mCount; }
+        bool empty() const { return mCount == 0; }
+        const std::string& operator[](size_t i) const { return mFirst[i]; }
+
+        friend bool operator==(const CValues& a, const std::vector<std::string>& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        }
+        friend bool operator!=(const CValues& a, const std::vector<std::string>& b) { return !(a == b); }
+        friend bool operator==(const CValues& a, const CValues& b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+        }
+        friend bool operator!=(const CValues& a, const CValues& b) { return !(a == b); }
+
+    private:
+        const std::string* mFirst = nullptr;
+        size_t mCount = 0;
+    };
+
     struct CRow {
-        std::string mText;                 // the row element's own text
-        std::vector<std::string> mValues;  // one per declared column, in declaration order
+        std::string mText;  // the row element's own text
+        CValues mValues;    // one per declared column, in declaration order
     };
 
     CXmlTable();
@@ -61,10 +95,10 @@ public:
         if (!row || row->mValues.empty()) return 0;
         const size_t count = row->mValues.size();
         size_t written = 0;
-        auto take = [&](auto& out) {
+        auto convert = [&](auto& out) {
             if (written < count) ConvertValue(row->mValues[written++], out);
         };
-        (take(outs), ...);
+        (convert(outs), ...);
         return static_cast<int>(written);
     }
 
@@ -91,7 +125,13 @@ private:
     const CRow* FindRow(const std::string& table, int index) const;
 
     std::map<std::string, CTableDecl> mTables;
-    std::vector<CRow> mRows;
+    // The values of every row, row after row; each row views its stretch.
+    // One block for the whole load instead of a vector per row: loading is
+    // then dominated by the parse, not by allocation and page faults.
+    using Cells = std::vector<std::string, CMappedAllocator<std::string>>;
+    using Rows = std::vector<CRow, CMappedAllocator<CRow>>;
+    Cells mCells;
+    Rows mRows;
     std::map<std::string, std::pair<int32_t, int32_t>> mIndex;  // first row, row count
     bool mLoaded = false;
     std::unique_ptr<CParser> mParser;

@@ -114,6 +114,66 @@ TEST_F(XmlTableTest, RowsFollowTheDeclarationsWithDefaultsAndRowText) {
     EXPECT_EQ(&mTable.GetRowData("nothing", 0), empty);
 }
 
+// Every declared column takes the attribute of its name wherever it stands
+// among the row's attributes, also when the column is declared twice.
+TEST_F(XmlTableTest, ColumnsFindTheirAttributesInAnyOrder) {
+    CXmlTable table;
+    table.AddColumn("row", "a", "da");
+    table.AddColumn("row", "b", "db");
+    table.AddColumn("row", "a", "da2");
+    table.AddColumn("row", "c", "dc");
+    const std::string path = mDir.Write("order.xml",
+                                        "<data>\n"
+                                        "  <row a='1' b='2' c='3'/>\n"
+                                        "  <row c='3' x='0' b='2' a='1'/>\n"
+                                        "  <row b='only'/>\n"
+                                        "  <row x='1' c='z'/>\n"
+                                        "  <row/>\n"
+                                        "</data>\n");
+    ASSERT_EQ(LoadError(table, path), "");
+    ASSERT_EQ(table.GetRowCount("row"), 5);
+    const std::vector<std::vector<std::string>> want = {
+        {"1", "2", "1", "3"},
+        {"1", "2", "1", "3"},
+        {"da", "only", "da2", "dc"},
+        {"da", "db", "da2", "z"},
+        {"da", "db", "da2", "dc"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table.GetRowData("row", i).mValues, want[i]);
+    }
+}
+
+// Large tables keep their cells in blocks that are reused from load to load,
+// also by a smaller table and across table objects; every load sees its own
+// values only.
+TEST_F(XmlTableTest, LargeTablesOfChangingSizesLoadOneAfterAnother) {
+    for (const int rows : {3000, 2000, 3500, 1600, 3000, 10}) {
+        SCOPED_TRACE(rows);
+        std::string xml = "<data>";
+        for (int r = 0; r < rows; ++r)
+            xml += "<shape id='" + std::to_string(r) + "' name='shape number " + std::to_string(r) +
+                   " of many'>t" + std::to_string(r) + "</shape>";
+        xml += "</data>";
+        const std::string path = mDir.Write("big.xml", xml);
+        CXmlTable table;
+        table.AddColumn("shape", "id", "-1");
+        table.AddColumn("shape", "name", "none");
+        table.AddColumn("shape", "size", "1.5");
+        ASSERT_EQ(LoadError(table, path), "");
+        ASSERT_EQ(LoadError(mTable, path), "");
+        ASSERT_EQ(table.GetRowCount("shape"), rows);
+        for (int r : {0, rows / 2, rows - 1}) {
+            const std::string n = std::to_string(r);
+            EXPECT_EQ(table.GetRowData("shape", r).mValues,
+                      (std::vector<std::string>{n, "shape number " + n + " of many", "1.5"}));
+            EXPECT_EQ(table.GetRowData("shape", r).mText, "t" + n);
+            EXPECT_EQ(mTable.GetRowData("shape", r).mValues, table.GetRowData("shape", r).mValues);
+        }
+    }
+}
+
 TEST_F(XmlTableTest, GetRowConvertsValuesLikeAtoi) {
     struct Case {
         const char* value;

@@ -210,6 +210,79 @@ TEST_F(PersistenceTest, WriterErrors) {
     }
 }
 
+// A value that cannot be written is named by the way from the root to it,
+// after the error's own text, so that it can be found in a large graph.
+TEST_F(PersistenceTest, WriterErrorsNameWhereTheValueWasMet) {
+    const ErrorCase cases[] = {
+        {"nested table key", "return {players = {alice = {callback = print}}}",
+         "Attempt to persist a C function at root.players.alice.callback"},
+        {"array index", "return {list = {1, 2, {4, string.len}}}",
+         "Attempt to persist a C function at root.list[3][2]"},
+        {"keys that are no names", "return {['two words'] = {[true] = {[1.5] = {[{}] = print}}}}",
+         "Attempt to persist a C function at root[\"two words\"][true][1.5][<table>]"},
+        {"a key itself", "return {t = {[print] = 1}}", "Attempt to persist a C function at root.t<key>"},
+        {"upvalue", "local cb = print\nreturn {f = function() return cb end}",
+         "Attempt to persist a C function at root.f<upvalue 'cb' of function at [string \"test\"]:2>"},
+        {"metatable", "return {obj = setmetatable({}, {__index = {get = print}})}",
+         "Attempt to persist a C function at root.obj<metatable>.__index.get"},
+        {"metatable forbidding", "return {a = {setmetatable({}, {__persist = false})}}",
+         "Metatable forbade persistence at root.a[1]"},
+        {"__persist result", "return {s = setmetatable({}, {__persist = function() return print end})}",
+         "Attempt to persist a C function at root.s<__persist>"},
+        {"userdata", "return {u = {make_userdata('x')}}",
+         "Type not literally persistable by default at root.u[1]"},
+        {"coroutine stack",
+         "local yield = coroutine.yield\n"
+         "local co = coroutine.create(function(f) yield() end)\n"
+         "coroutine.resume(co, print)\nreturn {co = co}",
+         "Attempt to persist a C function at root.co<stack slot 2>"},
+        {"the root itself", "return print", "Attempt to persist a C function at root"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.SetString("code", c.code);
+        EXPECT_EQ(c.message, a.RunString("local root = load(code, '=[string \"test\"]')() "
+                                         "local perms = {[coroutine.yield] = 'yield'} "
+                                         "return select(2, pcall(pluto.persist, perms, root))"));
+    }
+}
+
+// A very deep way is shortened in the middle rather than spelled out.
+TEST_F(PersistenceTest, WriterErrorInADeepGraphGivesAShortenedWay) {
+    const std::string message = a.RunString(R"lua(
+        local root = {}
+        local t = root
+        for i = 1, 5000 do t.next = {} t = t.next end
+        t.fn = print
+        return select(2, pcall(pluto.persist, {}, root))
+    )lua");
+    EXPECT_EQ(0u, message.find("Attempt to persist a C function at root.next.next")) << message;
+    EXPECT_NE(std::string::npos, message.find("...")) << message;
+    EXPECT_NE(std::string::npos, message.find(".next.next.fn")) << message;
+    EXPECT_LT(message.size(), 600u);
+}
+
+// The writer holds the collector off while it runs; afterwards the collector
+// is as it was, also when writing failed, and a stopped one stays stopped.
+TEST_F(PersistenceTest, CollectorIsAsBeforeAfterPersisting) {
+    EXPECT_EQ("false true false true", a.RunString(R"lua(
+        local seen = {}
+        local probe = setmetatable({}, {__persist = function()
+            seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+            return function() return {} end
+        end})
+        pluto.persist(perms_out, {probe})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        collectgarbage("stop")
+        pluto.persist(perms_out, {1, 2})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        collectgarbage("restart")
+        pcall(pluto.persist, perms_out, {setmetatable({}, {__persist = false})})
+        seen[#seen + 1] = tostring(collectgarbage("isrunning"))
+        return table.concat(seen, " ")
+    )lua"));
+}
+
 // Code that runs while a coroutine is written (here a "__persist" function
 // met on its stack) cannot resume it; afterwards it resumes as before.
 TEST_F(PersistenceTest, CoroutineCannotRunWhileItIsWritten) {
