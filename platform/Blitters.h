@@ -54,9 +54,17 @@ struct Picked {
     }
 };
 
+// The picked row loops over a w x h block whose rows are dpitch and spitch
+// pixels apart, each row taking the loop that For gives it, in one call.
+using BlockFn = void (*)(uint32_t* dst, int dpitch, const uint32_t* src, int spitch, int w, int h,
+                         uint32_t color);
+struct PickedRows : Picked<RowFn> {
+    BlockFn block = nullptr;
+};
+
 // Loops that blend src pixels (colourised first when asked) onto dst. False
 // when the draw would change nothing (colourising with alpha 0).
-bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, Picked<RowFn>& out);
+bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, PickedRows& out);
 // Loops that blend the constant colour. False when nothing would change.
 bool PickFill(int mode, uint32_t color, Picked<FillFn>& out);
 // Loops that blend the colour at alpha mul(coverage, colour alpha).

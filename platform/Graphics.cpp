@@ -76,7 +76,7 @@ blit::AlphaKind RegionAlpha(const Image* img, bool kept, const uint32_t* bits, i
                             const Rect& r) {
     if (kept) {
         auto whole = static_cast<blit::AlphaKind>(img->AlphaKind());
-        if (whole != blit::kAlphaSoft) return whole;
+        if (whole != blit::kAlphaSoft || r == ImageBounds(img)) return whole;
     }
     return blit::ClassifyAlpha(bits, pitch, r.mX, r.mY, r.mWidth, r.mHeight);
 }
@@ -342,13 +342,11 @@ void Graphics::BlitPlain(Image* img, int dx, int dy, const Rect& srcIn) {
     }
 
     blit::AlphaKind kind = RegionAlpha(img, own, sbits, spitch, src);
-    blit::Picked<blit::RowFn> loop;
+    blit::PickedRows loop;
     if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, kind, loop)) return;
-    for (int j = 0; j < dest.mHeight; ++j) {
-        uint32_t* d = dbits + static_cast<size_t>(dest.mY + j) * dpitch + dest.mX;
-        const uint32_t* s = sbits + static_cast<size_t>(src.mY + j) * spitch + src.mX;
-        loop.For(d, dest.mWidth)(d, s, dest.mWidth, color);
-    }
+    loop.block(dbits + static_cast<size_t>(dest.mY) * dpitch + dest.mX, dpitch,
+               sbits + static_cast<size_t>(src.mY) * spitch + src.mX, spitch, dest.mWidth,
+               dest.mHeight, color);
     mDestImage->BitsChanged();
 }
 
@@ -392,7 +390,7 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
     Rect usedLocal(used.mX - src.mX + ox, used.mY - src.mY + oy, used.mWidth, used.mHeight);
 
     uint32_t color = mState.mColor.ToARGB();
-    blit::Picked<blit::RowFn> loop;
+    blit::PickedRows loop;
     // The additive blend can add the alpha-weighted copy the image keeps.
     const bool addPremultiplied = own && PlainAdditive(mState.mDrawMode, mState.mColorizeImages, color) &&
                                   CanKeepPremultiplied(img);
@@ -502,7 +500,7 @@ void Graphics::BlitTransformed(Image* img, const Rect& srcIn, const double m[6])
     const uint32_t* sorigin = sbits + static_cast<size_t>(src.mY) * spitch + src.mX;
 
     uint32_t color = mState.mColor.ToARGB();
-    blit::Picked<blit::RowFn> loop;
+    blit::PickedRows loop;
     // Bilinear edges are soft whatever the source holds.
     if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, blit::kAlphaSoft, loop))
         return;
