@@ -500,6 +500,17 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // --rows=baseline|avx2|avx512 times the layer with that loop set.
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--rows=", 0) != 0) continue;
+        std::string set = a.substr(7);
+        blit::RowSet want = set == "avx512" ? blit::kRowsAvx512 : set == "avx2" ? blit::kRowsAvx2 : blit::kRowsBaseline;
+        if (!blit::UseRowSet(want)) {
+            std::fprintf(stderr, "this processor has no %s loops\n", set.c_str());
+            return 2;
+        }
+    }
     RegisterAll();
     int diffs[kCaseCount];
     for (int i = 0; i < kCaseCount; ++i) diffs[i] = PixelDifference(kCases[i]);
