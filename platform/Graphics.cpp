@@ -335,8 +335,7 @@ void Graphics::BlitPlain(Image* img, int dx, int dy, const Rect& srcIn) {
         const blit::AddFn add = blit::PickAddPremultiplied();
         for (int j = 0; j < dest.mHeight; ++j)
             add(dbits + static_cast<size_t>(dest.mY + j) * dpitch + dest.mX,
-                                      pm + static_cast<ptrdiff_t>(src.mY + j) * ppitch + src.mX,
-                                      dest.mWidth);
+                pm + static_cast<ptrdiff_t>(src.mY + j) * ppitch + src.mX, dest.mWidth);
         mDestImage->BitsChanged();
         return;
     }
