@@ -262,7 +262,9 @@ struct PixmanSide {
     // as a pixman transform: pixman rounds the transformed pixel centre and
     // then steps back by its smallest unit, so an even step needs that unit
     // back.
-    static pixman_fixed_t NearestOffset(int s, int step) { return pixman_int_to_fixed(s) + (step % 2 == 0 ? 1 : 0); }
+    static pixman_fixed_t NearestOffset(int s, int step) {
+        return pixman_int_to_fixed(s) + (step % 2 == 0 ? 1 : 0);
+    }
 
     void Stretch(const Piece& p) {
         int stepX = static_cast<int>((static_cast<int64_t>(p.sw) << 16) / p.dw);
@@ -380,7 +382,8 @@ struct SdlSide {
             case kRotated: {
                 int w, h;
                 DestSize(c, sw, sh, w, h);
-                int dw = static_cast<int>(std::lround(sw * c.scale)), dh = static_cast<int>(std::lround(sh * c.scale));
+                int dw = static_cast<int>(std::lround(sw * c.scale));
+                int dh = static_cast<int>(std::lround(sh * c.scale));
                 SDL_Rect dst{x + (w - dw) / 2, y + (h - dh) / 2, dw, dh};
                 SDL_RenderCopyEx(renderer, sprite, nullptr, &dst, c.angle, nullptr, SDL_FLIP_NONE);
                 break;
@@ -478,7 +481,8 @@ int PixelDifference(const Case& c) {
     int worst = 0;
     for (size_t i = 0; i < ours.size(); ++i)
         for (int s = 0; s < 32; s += 8) {
-            int a = static_cast<int>((ours[i] >> s) & 0xFF), b = static_cast<int>((pix.targetBits[i] >> s) & 0xFF);
+            int a = static_cast<int>((ours[i] >> s) & 0xFF);
+            int b = static_cast<int>((pix.targetBits[i] >> s) & 0xFF);
             worst = std::max(worst, std::abs(a - b));
         }
     return worst;
@@ -505,7 +509,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a.rfind("--rows=", 0) != 0) continue;
         std::string set = a.substr(7);
-        blit::RowSet want = set == "avx512" ? blit::kRowsAvx512 : set == "avx2" ? blit::kRowsAvx2 : blit::kRowsBaseline;
+        blit::RowSet want = set == "avx512" ? blit::kRowsAvx512
+                            : set == "avx2" ? blit::kRowsAvx2
+                                            : blit::kRowsBaseline;
         if (!blit::UseRowSet(want)) {
             std::fprintf(stderr, "this processor has no %s loops\n", set.c_str());
             return 2;

@@ -156,8 +156,12 @@ AlphaKind ClassifyAlpha(const uint32_t* bits, int pitch, int x, int y, int w, in
 bool RowOpaque(const uint32_t* row, int n) { PYX_DISPATCH(RowOpaqueImpl, row, n); }
 
 namespace {
-void PickRowIn(int mode, int col, AlphaKind kind, PickedRows& out) { PYX_DISPATCH(PickRowImpl, mode, col, kind, out); }
-void PickFillIn(int mode, uint32_t color, Picked<FillFn>& out) { PYX_DISPATCH(PickFillImpl, mode, color, out); }
+void PickRowIn(int mode, int col, AlphaKind kind, PickedRows& out) {
+    PYX_DISPATCH(PickRowImpl, mode, col, kind, out);
+}
+void PickFillIn(int mode, uint32_t color, Picked<FillFn>& out) {
+    PYX_DISPATCH(PickFillImpl, mode, color, out);
+}
 void PickCoverageIn(int mode, Picked<CoverageFn>& out) { PYX_DISPATCH(PickCoverageImpl, mode, out); }
 }  // namespace
 

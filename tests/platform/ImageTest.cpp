@@ -244,7 +244,8 @@ TEST(ImageDrawData, ChangedBitsAreNeverDrawnFromStaleData) {
     enum { kFreshPointer, kKeptPointer };
     for (const auto& form : forms) {
         for (int how : {kFreshPointer, kKeptPointer}) {
-            SCOPED_TRACE(std::string(form.first) + (how == kFreshPointer ? ", fresh pointer" : ", kept pointer"));
+            SCOPED_TRACE(std::string(form.first) +
+                         (how == kFreshPointer ? ", fresh pointer" : ", kept pointer"));
             MemoryImage img(16, 12);
             for (int i = 0; i < 16 * 12; ++i) img.GetBits()[i] = Argb(i, 200 - i, 90, 255);
             uint32_t* kept = img.GetBits();
@@ -268,7 +269,8 @@ TEST(ImageDrawData, ChangedBitsAreNeverDrawnFromStaleData) {
             MemoryImage fresh(16, 12);
             std::copy(kept, kept + 16 * 12, fresh.GetBits());
             MemoryImage a(40, 30), b(40, 30);
-            for (MemoryImage* t : {&a, &b}) std::fill(t->GetBits(), t->GetBits() + 40 * 30, Argb(10, 20, 30, 255));
+            for (MemoryImage* t : {&a, &b})
+                std::fill(t->GetBits(), t->GetBits() + 40 * 30, Argb(10, 20, 30, 255));
             {
                 Graphics g(&a);
                 form.second(g, &img);
