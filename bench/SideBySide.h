@@ -17,16 +17,18 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred) continue;
+            if (r.error_occurred || r.iterations <= 0) continue;
+            // In nanoseconds whatever each benchmark's display unit.
+            const double ns = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
             // Instances of one function (BM_Load/1000, BM_Load/10000) each
             // get their own median: they are different measurements.
             Times& times = mTimes[r.run_name.function_name][Variant(r.run_name)];
             // The repetitions themselves when they are shown; with
             // aggregates only, just their median arrives.
             if (r.run_type == Run::RT_Iteration)
-                times.repetitions.push_back(r.GetAdjustedRealTime());
+                times.repetitions.push_back(ns);
             else if (r.aggregate_name == "median")
-                times.median.push_back(r.GetAdjustedRealTime());
+                times.median.push_back(ns);
         }
     }
 

@@ -132,6 +132,6 @@ BENCHMARK(BM_XmlTableLoad)->Unit(benchmark::kMillisecond)->Arg(1000)->Arg(10000)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench_support::RunSideBySide(argc, argv, "BM_XmlTableLoad", "CXmlTable ms",
-                                        "BM_TinyXmlParse", "TinyXML ms");
+    return bench_support::RunSideBySide(argc, argv, "BM_XmlTableLoad", "CXmlTable ns",
+                                        "BM_TinyXmlParse", "TinyXML ns");
 }

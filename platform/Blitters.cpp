@@ -13,27 +13,46 @@
 namespace Sexy {
 namespace blit {
 
-// The baseline loops, and the same loops compiled for AVX2 where the compiler
-// can target it. Their vector types only ever live inside inlined code, so
-// the note that their calling convention differs between the sets is moot.
+// The baseline loops, and the same loops compiled for AVX2 and for AVX-512
+// where the compiler can target them, each set in its own namespace. Their
+// vector types only ever live inside inlined code, so the note that their
+// calling convention differs between the sets is moot.
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 namespace base {
 #include "platform/BlitRows.inc"
 }  // namespace base
 
 #if defined(__GNUC__) && defined(__x86_64__)
-#define PYX_BLIT_AVX2 1
+#define PYX_BLIT_SETS 1
+// Every function of a set, its templates and lambdas included, is compiled
+// for the set's instructions; both compilers take a target that spans a
+// region of code.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-#define PYX_BLIT_GATHER 1
+#define PYX_BLIT_AVX2 1
 namespace avx2 {
 #include "platform/BlitRows.inc"
 }  // namespace avx2
-#undef PYX_BLIT_GATHER
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw")
+#endif
+#define PYX_BLIT_AVX512 1
+namespace avx512 {
+#include "platform/BlitRows.inc"
+}  // namespace avx512
+#undef PYX_BLIT_AVX512
+#undef PYX_BLIT_AVX2
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -43,30 +62,71 @@ namespace avx2 {
 
 namespace {
 
-bool CpuHasAvx2() {
-#ifdef PYX_BLIT_AVX2
+bool CpuHas(RowSet set) {
+    if (set == kRowsBaseline) return true;
+#ifdef PYX_BLIT_SETS
     // Also asked from a static initialiser, before the compiler's own set-up.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    if (set == kRowsAvx2) return __builtin_cpu_supports("avx2");
+    if (set == kRowsAvx512)
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512bw");
 #endif
+    return false;
 }
 
-std::atomic<bool> gSimd{CpuHasAvx2()};
+RowSet BestSet() {
+    for (RowSet s : {kRowsAvx512, kRowsAvx2})
+        if (CpuHas(s)) return s;
+    return kRowsBaseline;
+}
+
+std::atomic<int> gSet{BestSet()};
+
+RowSet Current() { return static_cast<RowSet>(gSet.load(std::memory_order_relaxed)); }
 
 enum { kNormal = base::kNormal, kAdditive = base::kAdditive };
 enum { kColNone = base::kColNone, kColAlpha = base::kColAlpha, kColFull = base::kColFull };
 
 }  // namespace
 
-bool UseSimdRows(bool on) {
-    bool can = on && CpuHasAvx2();
-    gSimd.store(can, std::memory_order_relaxed);
-    return can;
+// The call of `name` in the set in use.
+#ifdef PYX_BLIT_SETS
+#define PYX_DISPATCH(name, ...)                                   \
+    do {                                                          \
+        switch (Current()) {                                      \
+            case kRowsAvx512: return avx512::name(__VA_ARGS__);   \
+            case kRowsAvx2: return avx2::name(__VA_ARGS__);       \
+            default: return base::name(__VA_ARGS__);              \
+        }                                                         \
+    } while (0)
+#else
+#define PYX_DISPATCH(name, ...) return base::name(__VA_ARGS__)
+#endif
+
+bool UseRowSet(RowSet set) {
+    if (!CpuHas(set)) return false;
+    gSet.store(set, std::memory_order_relaxed);
+    return true;
 }
 
-bool SimdRowsInUse() { return gSimd.load(std::memory_order_relaxed); }
+RowSet RowSetInUse() { return Current(); }
+
+const char* RowSetName() {
+    switch (Current()) {
+        case kRowsAvx512: return "AVX-512";
+        case kRowsAvx2: return "AVX2";
+        default: return "baseline";
+    }
+}
+
+bool UseSimdRows(bool on) {
+    RowSet s = on ? BestSet() : kRowsBaseline;
+    gSet.store(s, std::memory_order_relaxed);
+    return s != kRowsBaseline;
+}
+
+bool SimdRowsInUse() { return Current() != kRowsBaseline; }
 
 uint32_t BlendNormal(uint32_t d, uint32_t s) {
     base::PixOverAny(d, s);
@@ -93,14 +153,19 @@ AlphaKind ClassifyAlpha(const uint32_t* bits, int pitch, int x, int y, int w, in
     return binary ? kAlphaBinary : kAlphaOpaque;
 }
 
-bool RowOpaque(const uint32_t* row, int n) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::RowOpaqueImpl(row, n);
-#endif
-    return base::RowOpaqueImpl(row, n);
-}
+bool RowOpaque(const uint32_t* row, int n) { PYX_DISPATCH(RowOpaqueImpl, row, n); }
 
-bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, Picked<RowFn>& out) {
+namespace {
+void PickRowIn(int mode, int col, AlphaKind kind, PickedRows& out) {
+    PYX_DISPATCH(PickRowImpl, mode, col, kind, out);
+}
+void PickFillIn(int mode, uint32_t color, Picked<FillFn>& out) {
+    PYX_DISPATCH(PickFillImpl, mode, color, out);
+}
+void PickCoverageIn(int mode, Picked<CoverageFn>& out) { PYX_DISPATCH(PickCoverageImpl, mode, out); }
+}  // namespace
+
+bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, PickedRows& out) {
     int col = kColNone;
     if (colorize) {
         uint32_t ka = color >> 24;
@@ -111,47 +176,40 @@ bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, Picked<Row
         if (ka != 255) kind = kAlphaSoft;
     }
     mode = mode == kAdditive ? kAdditive : kNormal;
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) {
-        avx2::PickRowImpl(mode, col, kind, out);
-        return true;
-    }
-#endif
-    base::PickRowImpl(mode, col, kind, out);
+    PickRowIn(mode, col, kind, out);
     return true;
 }
 
 bool PickFill(int mode, uint32_t color, Picked<FillFn>& out) {
     if ((color >> 24) == 0) return false;
     mode = mode == kAdditive ? kAdditive : kNormal;
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) {
-        avx2::PickFillImpl(mode, color, out);
-        return true;
-    }
-#endif
-    base::PickFillImpl(mode, color, out);
+    PickFillIn(mode, color, out);
     return true;
 }
 
 bool PickCoverage(int mode, uint32_t color, Picked<CoverageFn>& out) {
     if ((color >> 24) == 0) return false;
     mode = mode == kAdditive ? kAdditive : kNormal;
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) {
-        avx2::PickCoverageImpl(mode, out);
-        return true;
-    }
-#endif
-    base::PickCoverageImpl(mode, out);
+    PickCoverageIn(mode, out);
     return true;
 }
 
 void GatherRow(const uint32_t* row, uint32_t pos, uint32_t step, int n, uint32_t* out) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::GatherImpl(row, pos, step, n, out);
+    PYX_DISPATCH(GatherImpl, row, pos, step, n, out);
+}
+
+void AddPremultipliedRow(uint32_t* dst, const uint32_t* pm, int n) {
+    PYX_DISPATCH(AddPremultipliedRowImpl, dst, pm, n);
+}
+
+AddFn PickAddPremultiplied() {
+    switch (Current()) {
+#ifdef PYX_BLIT_SETS
+        case kRowsAvx512: return &avx512::AddPremultipliedRowImpl;
+        case kRowsAvx2: return &avx2::AddPremultipliedRowImpl;
 #endif
-    base::GatherImpl(row, pos, step, n, out);
+        default: return &base::AddPremultipliedRowImpl;
+    }
 }
 
 void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n, uint32_t* out) {
@@ -160,33 +218,21 @@ void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n,
 
 void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
                int64_t dv, int n, uint32_t* out) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::SampleRowImpl(src, pitch, sw, sh, u, v, du, dv, n, out);
-#endif
-    base::SampleRowImpl(src, pitch, sw, sh, u, v, du, dv, n, out);
+    PYX_DISPATCH(SampleRowImpl, src, pitch, sw, sh, u, v, du, dv, n, out);
 }
 
 void PremultiplyPadded(const uint32_t* src, int pitch, int sw, int sh, uint32_t* out) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::PremultiplyPaddedImpl(src, pitch, sw, sh, out);
-#endif
-    base::PremultiplyPaddedImpl(src, pitch, sw, sh, out);
+    PYX_DISPATCH(PremultiplyPaddedImpl, src, pitch, sw, sh, out);
 }
 
 void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du,
                             int32_t dv, int n, uint32_t* out) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::SamplePremultipliedRowImpl(pm, ppitch, u, v, du, dv, n, out);
-#endif
-    base::SamplePremultipliedRowImpl(pm, ppitch, u, v, du, dv, n, out);
+    PYX_DISPATCH(SamplePremultipliedRowImpl, pm, ppitch, u, v, du, dv, n, out);
 }
 
 void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
                    int n, uint32_t* dst) {
-#ifdef PYX_BLIT_AVX2
-    if (SimdRowsInUse()) return avx2::SampleOverRowImpl(pm, ppitch, u, v, du, dv, n, dst);
-#endif
-    base::SampleOverRowImpl(pm, ppitch, u, v, du, dv, n, dst);
+    PYX_DISPATCH(SampleOverRowImpl, pm, ppitch, u, v, du, dv, n, dst);
 }
 
 }  // namespace blit

@@ -41,20 +41,30 @@ using FillFn = void (*)(uint32_t* dst, int n, uint32_t color);
 using CoverageFn = void (*)(uint32_t* dst, const uint8_t* coverage, int n, uint32_t color);
 
 // A pair of loops for one draw: one for opaque target rows and one for any
-// target; the target is only inspected where the two differ.
+// target; the target is only inspected where the two differ, and a row whose
+// first pixel is not opaque takes the general loop at once.
 template <typename Fn>
 struct Picked {
     Fn opaqueTarget = nullptr;
     Fn anyTarget = nullptr;
     bool checkTarget = false;
     Fn For(const uint32_t* dst, int n) const {
-        return checkTarget && RowOpaque(dst, n) ? opaqueTarget : anyTarget;
+        return checkTarget && n > 0 && (dst[0] >> 24) == 0xFF && RowOpaque(dst, n) ? opaqueTarget
+                                                                                   : anyTarget;
     }
+};
+
+// The picked row loops over a w x h block whose rows are dpitch and spitch
+// pixels apart, each row taking the loop that For gives it, in one call.
+using BlockFn = void (*)(uint32_t* dst, int dpitch, const uint32_t* src, int spitch, int w, int h,
+                         uint32_t color);
+struct PickedRows : Picked<RowFn> {
+    BlockFn block = nullptr;
 };
 
 // Loops that blend src pixels (colourised first when asked) onto dst. False
 // when the draw would change nothing (colourising with alpha 0).
-bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, Picked<RowFn>& out);
+bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, PickedRows& out);
 // Loops that blend the constant colour. False when nothing would change.
 bool PickFill(int mode, uint32_t color, Picked<FillFn>& out);
 // Loops that blend the colour at alpha mul(coverage, colour alpha).
@@ -87,10 +97,26 @@ void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v
 void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
                    int n, uint32_t* dst);
 
-// The loops come in a baseline set and, on x86-64 processors with AVX2, a
-// set compiled for it; both give the same pixels. On by default where the
-// processor has it; tests turn it off to check the baseline. Returns whether
-// the AVX2 set is now in use.
+// The additive blend of a source already weighted by its alpha (as
+// PremultiplyPadded makes it): each colour byte of dst plus the source's,
+// saturating; dst keeps its alpha. The same pixels as the additive row loop
+// without colourising gives the straight source.
+void AddPremultipliedRow(uint32_t* dst, const uint32_t* pm, int n);
+// The same loop, picked once for a whole draw.
+using AddFn = void (*)(uint32_t* dst, const uint32_t* pm, int n);
+AddFn PickAddPremultiplied();
+
+// The loops come in a baseline set and, on x86-64 processors with AVX2 or
+// AVX-512 (F and BW), sets compiled for those; all give the same pixels. The
+// widest set the processor has is used by default; tests switch between them
+// to compare. UseRowSet is false, changing nothing, for a set the processor
+// lacks.
+enum RowSet { kRowsBaseline = 0, kRowsAvx2 = 1, kRowsAvx512 = 2 };
+bool UseRowSet(RowSet set);
+RowSet RowSetInUse();
+const char* RowSetName();
+// On: the widest set there is; off: the baseline. Returns whether a vector
+// set is now in use.
 bool UseSimdRows(bool on);
 bool SimdRowsInUse();
 

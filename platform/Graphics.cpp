@@ -60,13 +60,37 @@ Image* SelfSource(Image* img, const Image* target, Rect& src,
                   std::unique_ptr<MemoryImage>& holder) {
     if (img != target) return img;
     holder.reset(new MemoryImage(src.mWidth, src.mHeight));
-    const uint32_t* from = img->GetBits();
+    const uint32_t* from = static_cast<const Image*>(img)->GetBits();
     uint32_t* to = holder->GetBits();
     for (int j = 0; j < src.mHeight; ++j)
         std::copy_n(from + static_cast<size_t>(src.mY + j) * img->GetWidth() + src.mX,
                     src.mWidth, to + static_cast<size_t>(j) * src.mWidth);
     src = Rect(0, 0, src.mWidth, src.mHeight);
     return holder.get();
+}
+
+// Alpha kind of the part r of the bits being read. The image's own kind,
+// kept with it, settles an opaque or binary image without reading it; a
+// copy made for a self-draw has none.
+blit::AlphaKind RegionAlpha(const Image* img, bool kept, const uint32_t* bits, int pitch,
+                            const Rect& r) {
+    if (kept) {
+        auto whole = static_cast<blit::AlphaKind>(img->AlphaKind());
+        if (whole != blit::kAlphaSoft || r == ImageBounds(img)) return whole;
+    }
+    return blit::ClassifyAlpha(bits, pitch, r.mX, r.mY, r.mWidth, r.mHeight);
+}
+
+// An additive draw that does not colourise, or colourises with opaque white.
+bool PlainAdditive(int mode, bool colorize, uint32_t color) {
+    return mode == DRAWMODE_ADDITIVE && (!colorize || color == 0xFFFFFFFFu);
+}
+
+// Largest image that keeps an alpha-weighted copy of itself for draws.
+constexpr double kMaxKeptCopy = 1 << 22;
+
+bool CanKeepPremultiplied(const Image* img) {
+    return static_cast<double>(img->GetWidth() + 2) * (img->GetHeight() + 2) <= kMaxKeptCopy;
 }
 
 }  // namespace
@@ -293,22 +317,35 @@ void Graphics::BlitPlain(Image* img, int dx, int dy, const Rect& srcIn) {
     src.mWidth = dest.mWidth;
     src.mHeight = dest.mHeight;
 
+    const bool own = img != mDestImage;
     std::unique_ptr<MemoryImage> holder;
     img = SelfSource(img, mDestImage, src, holder);
-    const uint32_t* sbits = img->GetBits();
+    const uint32_t* sbits = static_cast<const Image*>(img)->GetBits();
     uint32_t* dbits = mDestImage->GetBits();
     if (!sbits || !dbits) return;
     int spitch = img->GetWidth(), dpitch = mDestImage->GetWidth();
-
-    blit::AlphaKind kind = blit::ClassifyAlpha(sbits, spitch, src.mX, src.mY, src.mWidth, src.mHeight);
     uint32_t color = mState.mColor.ToARGB();
-    blit::Picked<blit::RowFn> loop;
-    if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, kind, loop)) return;
-    for (int j = 0; j < dest.mHeight; ++j) {
-        uint32_t* d = dbits + static_cast<size_t>(dest.mY + j) * dpitch + dest.mX;
-        const uint32_t* s = sbits + static_cast<size_t>(src.mY + j) * spitch + src.mX;
-        loop.For(d, dest.mWidth)(d, s, dest.mWidth, color);
+
+    if (own && PlainAdditive(mState.mDrawMode, mState.mColorizeImages, color) &&
+        CanKeepPremultiplied(img)) {
+        // The additive blend adds the source weighted by its alpha, which
+        // the image keeps at hand.
+        const uint32_t* pm = img->PremultipliedBits();
+        const int ppitch = img->GetWidth() + 2;
+        const blit::AddFn add = blit::PickAddPremultiplied();
+        for (int j = 0; j < dest.mHeight; ++j)
+            add(dbits + static_cast<size_t>(dest.mY + j) * dpitch + dest.mX,
+                pm + static_cast<ptrdiff_t>(src.mY + j) * ppitch + src.mX, dest.mWidth);
+        mDestImage->BitsChanged();
+        return;
     }
+
+    blit::AlphaKind kind = RegionAlpha(img, own, sbits, spitch, src);
+    blit::PickedRows loop;
+    if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, kind, loop)) return;
+    loop.block(dbits + static_cast<size_t>(dest.mY) * dpitch + dest.mX, dpitch,
+               sbits + static_cast<size_t>(src.mY) * spitch + src.mX, spitch, dest.mWidth,
+               dest.mHeight, color);
     mDestImage->BitsChanged();
 }
 
@@ -339,10 +376,11 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
     if (r0 > r1) std::swap(r0, r1);
     Rect used(src.mX + c0, src.mY + r0, c1 - c0 + 1, r1 - r0 + 1);
 
+    const bool own = img != mDestImage;
     std::unique_ptr<MemoryImage> holder;
     Rect local = src;
     Image* from = SelfSource(img, mDestImage, local, holder);
-    const uint32_t* sbits = from->GetBits();
+    const uint32_t* sbits = static_cast<const Image*>(from)->GetBits();
     uint32_t* dbits = mDestImage->GetBits();
     if (!sbits || !dbits) return;
     int spitch = from->GetWidth(), dpitch = mDestImage->GetWidth();
@@ -350,11 +388,25 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
     int ox = local.mX, oy = local.mY;
     Rect usedLocal(used.mX - src.mX + ox, used.mY - src.mY + oy, used.mWidth, used.mHeight);
 
-    blit::AlphaKind kind = blit::ClassifyAlpha(sbits, spitch, usedLocal.mX, usedLocal.mY,
-                                               usedLocal.mWidth, usedLocal.mHeight);
     uint32_t color = mState.mColor.ToARGB();
-    blit::Picked<blit::RowFn> loop;
-    if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, kind, loop)) return;
+    blit::PickedRows loop;
+    // The additive blend can add the alpha-weighted copy the image keeps.
+    const bool addPremultiplied = own && PlainAdditive(mState.mDrawMode, mState.mColorizeImages, color) &&
+                                  CanKeepPremultiplied(img);
+    if (addPremultiplied) {
+        sbits = img->PremultipliedBits();
+        spitch = img->GetWidth() + 2;
+    } else {
+        blit::AlphaKind kind = RegionAlpha(from, own, sbits, spitch, usedLocal);
+        if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, kind, loop)) return;
+    }
+    const blit::AddFn add = blit::PickAddPremultiplied();
+    auto blend = [&](uint32_t* d, const uint32_t* s, int n) {
+        if (addPremultiplied)
+            add(d, s, n);
+        else
+            loop.For(d, n)(d, s, n, color);
+    };
 
     bool direct = !mirrorX && dest.mWidth == src.mWidth;
     uint32_t buf[blit::kChunk];
@@ -365,8 +417,7 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
         const uint32_t* srow = sbits + static_cast<ptrdiff_t>(oy + sr) * spitch + ox;
         uint32_t* d = dbits + static_cast<size_t>(clip.mY + j) * dpitch + clip.mX;
         if (direct) {
-            const uint32_t* s = srow + i0;
-            loop.For(d, clip.mWidth)(d, s, clip.mWidth, color);
+            blend(d, srow + i0, clip.mWidth);
             continue;
         }
         for (int k = 0; k < clip.mWidth; k += blit::kChunk) {
@@ -376,7 +427,7 @@ void Graphics::BlitStretched(Image* img, const Rect& dest, const Rect& srcIn, bo
                 blit::GatherRowMirrored(srow + src.mWidth - 1, pos, stepX, n, buf);
             else
                 blit::GatherRow(srow, pos, stepX, n, buf);
-            loop.For(d + k, n)(d + k, buf, n, color);
+            blend(d + k, buf, n);
         }
     }
     mDestImage->BitsChanged();
@@ -441,14 +492,14 @@ void Graphics::BlitTransformed(Image* img, const Rect& srcIn, const double m[6])
 
     std::unique_ptr<MemoryImage> holder;
     Image* from = SelfSource(img, mDestImage, src, holder);
-    const uint32_t* sbits = from->GetBits();
+    const uint32_t* sbits = static_cast<const Image*>(from)->GetBits();
     uint32_t* dbits = mDestImage->GetBits();
     if (!sbits || !dbits) return;
     int spitch = from->GetWidth(), dpitch = mDestImage->GetWidth();
     const uint32_t* sorigin = sbits + static_cast<size_t>(src.mY) * spitch + src.mX;
 
     uint32_t color = mState.mColor.ToARGB();
-    blit::Picked<blit::RowFn> loop;
+    blit::PickedRows loop;
     // Bilinear edges are soft whatever the source holds.
     if (!blit::PickRow(mState.mDrawMode, mState.mColorizeImages, color, blit::kAlphaSoft, loop))
         return;
@@ -465,8 +516,13 @@ void Graphics::BlitTransformed(Image* img, const Rect& srcIn, const double m[6])
     double samples = std::min(std::fabs(det) * sw * sh, static_cast<double>(bx1 - bx0) * (by1 - by0));
     double copySize = static_cast<double>(sw + 2) * (sh + 2);
     const int64_t kSmall = int64_t{1} << 31;
-    if (sw < 32768 && sh < 32768 && std::llabs(du) < kSmall && std::llabs(dv) < kSmall &&
-        copySize <= 2 * samples && copySize <= (1 << 22)) {
+    const bool copyFits = sw < 32768 && sh < 32768 && std::llabs(du) < kSmall &&
+                          std::llabs(dv) < kSmall && copySize <= kMaxKeptCopy;
+    // The whole image keeps such a copy with it across draws.
+    const bool whole = from == img && src == ImageBounds(img);
+    if (copyFits && whole && (img->HasPremultipliedBits() || copySize <= 2 * samples)) {
+        pm = img->PremultipliedBits();
+    } else if (copyFits && copySize <= 2 * samples) {
         static thread_local std::vector<uint32_t> scratch;
         if (scratch.size() < static_cast<size_t>(copySize)) scratch.resize(static_cast<size_t>(copySize));
         blit::PremultiplyPadded(sorigin, spitch, sw, sh, scratch.data());

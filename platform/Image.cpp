@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Blitters.h"
 #include "platform/Graphics.h"
 
 namespace Sexy {
@@ -16,6 +17,25 @@ Rect Image::GetCelRect(int c) const {
 }
 
 Graphics* Image::GetGraphics() { return new Graphics(this); }
+
+int Image::AlphaKind() const {
+    if (mDraw.alphaKind < 0) {
+        const uint32_t* bits = GetBits();
+        mDraw.alphaKind = bits ? blit::ClassifyAlpha(bits, mWidth, 0, 0, mWidth, mHeight)
+                               : blit::kAlphaOpaque;
+    }
+    return mDraw.alphaKind;
+}
+
+const uint32_t* Image::PremultipliedBits() const {
+    if (mDraw.premultiplied.empty()) {
+        const uint32_t* bits = GetBits();
+        if (!bits || mWidth <= 0 || mHeight <= 0) return nullptr;
+        mDraw.premultiplied.resize(static_cast<size_t>(mWidth + 2) * (mHeight + 2));
+        blit::PremultiplyPadded(bits, mWidth, mWidth, mHeight, mDraw.premultiplied.data());
+    }
+    return mDraw.premultiplied.data() + mWidth + 3;
+}
 
 void AnimInfo::Compute(int numCels) {
     mNumCels = std::max(1, numCels);

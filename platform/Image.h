@@ -42,12 +42,29 @@ public:
     AnimInfo* GetAnimInfo() const { return mAnimInfo.get(); }
     void SetAnimInfo(std::unique_ptr<AnimInfo> info) { mAnimInfo = std::move(info); }
 
-    // Never null for a non-empty image.
+    // Never null for a non-empty image. The writable pointer also forgets
+    // what draws learned about the pixels (see below), since the caller may
+    // now change them; reading through the const one keeps it.
     virtual uint32_t* GetBits() = 0;
-    const uint32_t* GetBits() const { return const_cast<Image*>(this)->GetBits(); }
-    // Only bumps a version counter; the layer keeps no texture cache.
-    void BitsChanged() { ++mBitsVersion; }
+    const uint32_t* GetBits() const { return ReadBits(); }
+    // Bumps a version counter and forgets what draws learned about the
+    // pixels. Whoever keeps a writable pointer and changes the pixels later
+    // calls it.
+    void BitsChanged() {
+        ++mBitsVersion;
+        ForgetDrawData();
+    }
     uint32_t GetBitsVersion() const { return mBitsVersion; }
+
+    // What draws learn about the whole image once and reuse until its pixels
+    // change: the kind of its alpha (a blit::AlphaKind), and a copy weighted
+    // by alpha in blit::PremultiplyPadded's layout, (w + 2) x (h + 2) with
+    // its pixel (0, 0) at [w + 3]. Null for an empty image.
+    int AlphaKind() const;
+    const uint32_t* PremultipliedBits() const;
+    // Whether each is at hand without computing it, for tests.
+    bool HasAlphaKind() const { return mDraw.alphaKind >= 0; }
+    bool HasPremultipliedBits() const { return !mDraw.premultiplied.empty(); }
 
     // A new drawing context on this image, owned by the caller.
     Graphics* GetGraphics();
@@ -55,10 +72,23 @@ public:
     int mNumCols = 1;
 
 protected:
+    virtual const uint32_t* ReadBits() const = 0;
+    void ForgetDrawData() {
+        mDraw.alphaKind = -1;
+        if (!mDraw.premultiplied.empty()) std::vector<uint32_t>().swap(mDraw.premultiplied);
+    }
+
     int mWidth = 0;
     int mHeight = 0;
     uint32_t mBitsVersion = 0;
     std::unique_ptr<AnimInfo> mAnimInfo;
+
+private:
+    struct DrawData {
+        int alphaKind = -1;  // unknown
+        std::vector<uint32_t> premultiplied;
+    };
+    mutable DrawData mDraw;
 };
 
 }  // namespace Sexy

@@ -23,7 +23,12 @@ void MemoryImage::Clear() {
     BitsChanged();
 }
 
-uint32_t* MemoryImage::GetBits() { return mBits.empty() ? nullptr : mBits.data(); }
+uint32_t* MemoryImage::GetBits() {
+    ForgetDrawData();
+    return mBits.empty() ? nullptr : mBits.data();
+}
+
+const uint32_t* MemoryImage::ReadBits() const { return mBits.empty() ? nullptr : mBits.data(); }
 
 void MemoryImage::ConvertToGreyscale() {
     for (uint32_t& p : mBits) {
@@ -36,7 +41,7 @@ void MemoryImage::ConvertToGreyscale() {
 namespace {
 MemoryImage* NewCopyOf(Image* src) {
     if (!src || src->GetWidth() <= 0 || src->GetHeight() <= 0) return nullptr;
-    const uint32_t* bits = src->GetBits();
+    const uint32_t* bits = static_cast<const Image*>(src)->GetBits();
     if (!bits) return nullptr;
     auto* out = new MemoryImage();
     if (!out->Create(src->GetWidth(), src->GetHeight())) {

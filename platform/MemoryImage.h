@@ -21,6 +21,9 @@ public:
     // Keeps alpha; R = G = B = (R + G + B) / 3 in integer arithmetic.
     void ConvertToGreyscale();
 
+protected:
+    const uint32_t* ReadBits() const override;
+
 private:
     std::vector<uint32_t> mBits;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -143,16 +144,16 @@ TEST(Blend, PixelTable) {
     }
 }
 
-// Runs the body with the baseline loops and, where the processor has them,
-// with the vector ones, restoring the default afterwards.
+// Runs the body with the baseline loops and with each vector set the
+// processor has, restoring the default afterwards.
 class BothLoopSets : public testing::Test {
 protected:
     void TearDown() override { blit::UseSimdRows(true); }
     template <typename F>
     void ForEachSet(F body) {
-        for (bool simd : {false, true}) {
-            if (blit::UseSimdRows(simd) != simd) continue;  // no vector set here
-            SCOPED_TRACE(simd ? "vector loops" : "baseline loops");
+        for (blit::RowSet set : {blit::kRowsBaseline, blit::kRowsAvx2, blit::kRowsAvx512}) {
+            if (!blit::UseRowSet(set)) continue;  // not on this processor
+            SCOPED_TRACE(blit::RowSetName());
             body();
         }
     }
@@ -246,36 +247,93 @@ TEST_F(BothLoopSets, TranslucentFillAndCoverageMatchTheRule) {
   });
 }
 
-// The two loop sets give the same pixels for every kind of draw.
+// Every vector set gives the baseline's pixels for every draw form, onto
+// every kind of target, in both modes, with and without colourising.
 TEST_F(BothLoopSets, VectorAndBaselineLoopsDrawIdentically) {
     MemoryImage sprite(37, 29);
     for (int i = 0; i < 37 * 29; ++i)
         sprite.GetBits()[i] = (i * 2654435761u) & ((i % 7) ? 0xFFFFFFFFu : 0x00FFFFFFu);
-    std::vector<uint32_t> results[2];
-    int set = 0;
-    ForEachSet([&] {
-        MemoryImage screen(200, 150);
-        for (int i = 0; i < 200 * 150; ++i) screen.GetBits()[i] = (i * 40503u) | (i % 3 ? 0xFF000000u : 0u);
-        Graphics g(&screen);
-        for (int mode : {DRAWMODE_NORMAL, DRAWMODE_ADDITIVE}) {
-            g.SetDrawMode(mode);
-            for (bool colorize : {false, true}) {
-                g.SetColorizeImages(colorize);
-                g.SetColor(Color(200, 90, 255, 170));
-                g.DrawImage(&sprite, 3, 4);
-                g.DrawImage(&sprite, Rect(50, 10, 61, 45), Rect(0, 0, 37, 29));
-                g.DrawImageMirror(&sprite, Rect(120, 5, 30, 20), Rect(2, 2, 30, 20));
-                g.DrawImageRotated(&sprite, 60, 70, 0.7);
-                g.DrawImageTransform(&sprite, Transform2D().RotateRad(-2.2).Scale(2.5, 1.5), 150, 100);
-                g.DrawImageBox(Rect(5, 90, 70, 50), &sprite);
-                g.FillRect(100, 100, 30, 20);
-                g.DrawLine(0, 149, 199, 0);
-            }
+    // Rows long enough for every vector width, with soft, clear and opaque runs.
+    MemoryImage wide(301, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 301; ++x) {
+            uint32_t a = (x / 17) % 3 == 0 ? 0 : (x / 17) % 3 == 1 ? 255 : (x * 7 + y * 13) & 0xFF;
+            wide.GetBits()[y * 301 + x] = (a << 24) | ((x * 2654435761u + y) & 0x00FFFFFFu);
         }
-        results[set++] = Pixels(screen);
-    });
-    if (set == 2) {
-        EXPECT_EQ(results[0], results[1]);
+    MemoryImage opaque(64, 48);
+    for (int i = 0; i < 64 * 48; ++i) opaque.GetBits()[i] = 0xFF000000u | (i * 40503u);
+    const uint8_t coverage[6 * 5] = {0, 1, 2, 128, 254, 255, 9, 99, 199, 255, 0, 3, 7, 255,
+                                     255, 255, 0, 0, 40, 80, 120, 160, 200, 240, 1, 2, 3, 4, 5, 6};
+    using Draw = void (*)(Graphics&, Image*, Image*, Image*, const uint8_t*);
+    const std::pair<const char*, Draw> forms[] = {
+        {"plain", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImage(s, 3, 4);
+             g.DrawImage(w, -5, 60);
+         }},
+        {"stretched", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImage(s, Rect(50, 10, 61, 45), Rect(0, 0, 37, 29));
+             g.DrawImage(w, Rect(0, 100, 400, 30), Rect(0, 0, 301, 40));
+         }},
+        {"mirrored", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImageMirror(s, Rect(120, 5, 30, 20), Rect(2, 2, 30, 20));
+             g.DrawImageMirror(w, 10, 20);
+         }},
+        {"rotated", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImageRotated(s, 60, 70, 0.7);
+             g.DrawImageRotated(w, 20, 30, -0.3);
+             g.DrawImageRotated(w, 100, 20, 2.0, Rect(17, 5, 120, 30));
+         }},
+        {"transformed", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImageTransform(s, Transform2D().RotateRad(-2.2).Scale(2.5, 1.5), 150, 100);
+             g.DrawImageTransform(w, Transform2D().RotateRad(0.4).Scale(0.6, 0.7), 100, 80);
+         }},
+        {"box", [](Graphics& g, Image* s, Image* w, Image*, const uint8_t*) {
+             g.DrawImageBox(Rect(5, 90, 70, 50), s);
+             g.DrawImageBox(Rect(0, 0, 320, 100), w);
+         }},
+        {"opaque image", [](Graphics& g, Image*, Image*, Image* o, const uint8_t*) {
+             g.DrawImage(o, 30, 40);
+             g.DrawImage(o, Rect(100, 20, 90, 70), Rect(0, 0, 64, 48));
+         }},
+        {"shapes", [](Graphics& g, Image*, Image*, Image*, const uint8_t* cov) {
+             g.FillRect(100, 100, 130, 20);
+             g.DrawLine(0, 149, 199, 0);
+             g.FillCoverage(cov, 6, 6, 5, 40, 40);
+         }},
+    };
+    // Opaque, translucent, transparent, and a mix of all three.
+    auto target = [](int kind, int i) -> uint32_t {
+        uint32_t rgb = (i * 40503u) & 0x00FFFFFFu;
+        switch (kind) {
+            case 0: return 0xFF000000u | rgb;
+            case 1: return (static_cast<uint32_t>(1 + i % 254) << 24) | rgb;
+            case 2: return 0;
+            default: return (i % 3 ? 0xFF000000u : (i % 5) ? 0x80000000u : 0u) | rgb;
+        }
+    };
+    const char* targetNames[] = {"opaque target", "translucent target", "transparent target",
+                                 "mixed target"};
+    for (const auto& form : forms) {
+        for (int t = 0; t < 4; ++t) {
+            SCOPED_TRACE(std::string(form.first) + ", " + targetNames[t]);
+            std::vector<std::vector<uint32_t>> results;
+            ForEachSet([&] {
+                MemoryImage screen(330, 150);
+                for (int i = 0; i < 330 * 150; ++i) screen.GetBits()[i] = target(t, i);
+                Graphics g(&screen);
+                for (int mode : {DRAWMODE_NORMAL, DRAWMODE_ADDITIVE}) {
+                    g.SetDrawMode(mode);
+                    for (bool colorize : {false, true}) {
+                        g.SetColorizeImages(colorize);
+                        g.SetColor(Color(200, 90, 255, 170));
+                        form.second(g, &sprite, &wide, &opaque, coverage);
+                    }
+                }
+                results.push_back(Pixels(screen));
+            });
+            ASSERT_FALSE(results.empty());
+            for (size_t k = 1; k < results.size(); ++k) EXPECT_EQ(results[k], results[0]) << "set " << k;
+        }
     }
 }
 

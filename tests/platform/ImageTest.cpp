@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Graphics.h"
@@ -213,4 +216,92 @@ TEST(ImageCopies, ScreenAndMemoryImageDrawIdentically) {
         Graphics(&through).DrawImage(&offscreen, 13, 7);
         EXPECT_EQ(Pixels(direct), Pixels(through));
     }
+}
+
+// Draws keep the alpha kind and an alpha-weighted copy of an image with it.
+// Once the pixels change, each draw form must see the new pixels: the same
+// picture as a fresh image holding them. A stale kind would copy an opaque
+// image's new clear pixel, a stale copy would add or sample the old colours.
+TEST(ImageDrawData, ChangedBitsAreNeverDrawnFromStaleData) {
+    using Draw = void (*)(Graphics&, Image*);
+    const std::pair<const char*, Draw> forms[] = {
+        {"plain", [](Graphics& g, Image* s) { g.DrawImage(s, 2, 3); }},
+        {"additive", [](Graphics& g, Image* s) {
+             g.SetDrawMode(DRAWMODE_ADDITIVE);
+             g.DrawImage(s, 2, 3);
+         }},
+        {"stretched additive", [](Graphics& g, Image* s) {
+             g.SetDrawMode(DRAWMODE_ADDITIVE);
+             g.DrawImage(s, Rect(1, 1, 29, 17), Rect(0, 0, s->GetWidth(), s->GetHeight()));
+         }},
+        {"stretched", [](Graphics& g, Image* s) {
+             g.DrawImage(s, Rect(1, 1, 29, 17), Rect(0, 0, s->GetWidth(), s->GetHeight()));
+         }},
+        {"rotated", [](Graphics& g, Image* s) { g.DrawImageRotated(s, 6, 5, 0.6); }},
+    };
+    // How the pixels change: through a fresh writable pointer, or through
+    // one kept from before the draw and then announced.
+    enum { kFreshPointer, kKeptPointer };
+    for (const auto& form : forms) {
+        for (int how : {kFreshPointer, kKeptPointer}) {
+            SCOPED_TRACE(std::string(form.first) +
+                         (how == kFreshPointer ? ", fresh pointer" : ", kept pointer"));
+            MemoryImage img(16, 12);
+            for (int i = 0; i < 16 * 12; ++i) img.GetBits()[i] = Argb(i, 200 - i, 90, 255);
+            uint32_t* kept = img.GetBits();
+            MemoryImage target(40, 30);
+            {
+                Graphics g(&target);
+                form.second(g, &img);
+            }
+            EXPECT_TRUE(img.HasAlphaKind() || img.HasPremultipliedBits());
+            auto change = [](uint32_t* p) {
+                for (int i = 0; i < 16 * 12; i += 3) p[i] = Argb(255 - i, i, 30, i % 2 ? 0 : 100);
+            };
+            if (how == kFreshPointer) {
+                change(img.GetBits());
+            } else {
+                change(kept);
+                img.BitsChanged();
+            }
+            EXPECT_FALSE(img.HasAlphaKind());
+            EXPECT_FALSE(img.HasPremultipliedBits());
+            MemoryImage fresh(16, 12);
+            std::copy(kept, kept + 16 * 12, fresh.GetBits());
+            MemoryImage a(40, 30), b(40, 30);
+            for (MemoryImage* t : {&a, &b})
+                std::fill(t->GetBits(), t->GetBits() + 40 * 30, Argb(10, 20, 30, 255));
+            {
+                Graphics g(&a);
+                form.second(g, &img);
+            }
+            {
+                Graphics g(&b);
+                form.second(g, &fresh);
+            }
+            EXPECT_EQ(Pixels(a), Pixels(b));
+        }
+    }
+}
+
+// Reading an image, as a draw from it does, keeps what was learned.
+TEST(ImageDrawData, ReadingKeepsTheDrawData) {
+    MemoryImage img(8, 8);
+    for (int i = 0; i < 64; ++i) img.GetBits()[i] = Argb(i, i, i, 255);
+    MemoryImage target(8, 8);
+    Graphics g(&target);
+    g.DrawImage(&img, 0, 0);
+    g.SetDrawMode(DRAWMODE_ADDITIVE);
+    g.DrawImage(&img, 0, 0);
+    ASSERT_TRUE(img.HasAlphaKind());
+    ASSERT_TRUE(img.HasPremultipliedBits());
+    const Image& view = img;
+    EXPECT_NE(view.GetBits(), nullptr);
+    g.DrawImage(&img, 0, 0);
+    EXPECT_TRUE(img.HasAlphaKind());
+    EXPECT_TRUE(img.HasPremultipliedBits());
+    // The target's own data goes as it is drawn into.
+    target.AlphaKind();
+    g.DrawImage(&img, 1, 1);
+    EXPECT_FALSE(target.HasAlphaKind());
 }
