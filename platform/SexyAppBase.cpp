@@ -170,10 +170,12 @@ bool SexyAppBase::StartVideo(std::string* error) {
     return true;
 }
 
-void SexyAppBase::Init() {
-    if (mInitDone) return;
-    // 1. The data folder.
+bool SexyAppBase::Init() {
+    if (mInitDone) return mInitHookReturned;
+    // 1. The data folder, made now in every run: the lock and the settings
+    // live in it, and the init hook finds it in place.
     mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
+    EnsureDataFolder();
 
     // 2. Stored screen mode and volumes.
     int mode = 0;
@@ -192,7 +194,10 @@ void SexyAppBase::Init() {
             mForceWindowed = false;
         }
     }
-    if (mShutdown) return;  // a failed start-up check came first
+    if (mShutdown) {  // a failed start-up check came first
+        CreateManagers();
+        return false;
+    }
 
     // 4. Forced modes.
     if (mForceWindowed)
@@ -201,7 +206,7 @@ void SexyAppBase::Init() {
         mIsWindowed = false;
 
     // 5. One copy at a time.
-    if (mOnlyAllowOneCopyToRun && !TakeInstanceLock()) {
+    if (mOnlyAllowOneCopyToRun && !AcquireSingleInstanceLock()) {
         Diagnostic("another copy is already running; this one ends");
         std::fflush(nullptr);
         // _Exit: the application object is still in use here, so nothing may
@@ -221,33 +226,22 @@ void SexyAppBase::Init() {
                          &error)) {
         Diagnostic(error);
         platform::ShowMessageBox(error, "Error");
-        Shutdown();
-        return;
+        mWindow.reset();
+        // The layer's own stop: the game's override may decline or call scripts.
+        SexyAppBase::Shutdown();
+        CreateManagers();
+        return false;
     }
     mAppliedWindowed = mIsWindowed;
     mOwnedScreen = std::make_unique<MemoryImage>(mWidth, mHeight);
     mScreenImage = mOwnedScreen.get();
     mSelfPace = !(mVSyncUpdates && mWindow->GetPresenter().IsVSync());
 
-    // 7. Sound and music. Without a device the mixer stays silent (one line
-    // is written) and every call still works.
-    mOwnedSoundManager = std::make_unique<SoundManager>();
-    mSoundManager = mOwnedSoundManager.get();
-    mOwnedMusicInterface = std::make_unique<MusicInterface>(mSoundManager->GetMixer());
-    mMusicInterface = mOwnedMusicInterface.get();
-    mSoundManager->SetMusicInterface(mMusicInterface);
-    mSoundManager->SetVolume(mSfxVolume);
-    mMusicInterface->SetVolume(mMusicVolume);
+    // 7 and 8. Sound and music (without a device the mixer stays silent, one
+    // line is written, and every call still works); widget and resource
+    // managers, and the input that feeds the widgets.
+    CreateManagers();
     mSoundManager->OpenDevice();
-
-    // 8. Widget and resource managers, and the input that feeds the widgets.
-    mOwnedWidgetManager = std::make_unique<WidgetManager>();
-    mWidgetManager = mOwnedWidgetManager.get();
-    mWidgetManager->mWidth = mWidth;
-    mWidgetManager->mHeight = mHeight;
-    mOwnedResourceManager = std::make_unique<ResourceManager>();
-    mResourceManager = mOwnedResourceManager.get();
-    mResourceManager->SetAudio(mSoundManager);
     mInput = std::make_unique<platform::InputTranslator>(mWidgetManager);
     mInput->onToggleFullscreen = [this] { SetWindowedMode(!mIsWindowed); };
     mInput->onQuit = [this] { Shutdown(); };
@@ -268,10 +262,35 @@ void SexyAppBase::Init() {
     mInitDone = true;
     // 9.
     OnInit();
+    mInitHookReturned = true;
+    return true;
+}
+
+void SexyAppBase::CreateManagers() {
+    if (!mOwnedSoundManager) {
+        mOwnedSoundManager = std::make_unique<SoundManager>();
+        mSoundManager = mOwnedSoundManager.get();
+        mOwnedMusicInterface = std::make_unique<MusicInterface>(mSoundManager->GetMixer());
+        mMusicInterface = mOwnedMusicInterface.get();
+        mSoundManager->SetMusicInterface(mMusicInterface);
+        mSoundManager->SetVolume(mSfxVolume);
+        mMusicInterface->SetVolume(mMusicVolume);
+    }
+    if (!mOwnedWidgetManager) {
+        mOwnedWidgetManager = std::make_unique<WidgetManager>();
+        mWidgetManager = mOwnedWidgetManager.get();
+        mWidgetManager->mWidth = mWidth;
+        mWidgetManager->mHeight = mHeight;
+    }
+    if (!mOwnedResourceManager) {
+        mOwnedResourceManager = std::make_unique<ResourceManager>();
+        mResourceManager = mOwnedResourceManager.get();
+        mResourceManager->SetAudio(mSoundManager);
+    }
 }
 
 void SexyAppBase::Start() {
-    if (!mInitDone) {
+    if (!mInitHookReturned) {
         // After an early Shutdown() this is expected; otherwise Init was forgotten.
         if (!mShutdown) Diagnostic("Start() without a successful Init(); nothing runs");
         return;
@@ -280,7 +299,9 @@ void SexyAppBase::Start() {
         while (UpdateAppStep()) {
         }
     } catch (...) {
-        Shutdown();
+        // The base's own: an override (the game's calls a script) must not
+        // run, or throw over this exception, while it is on its way out.
+        SexyAppBase::Shutdown();
         if (mLoadState == LoadState::Running) {
             JoinLoadingThread();
             mLoadingError = nullptr;  // the first failure is the one reported
@@ -368,7 +389,15 @@ void SexyAppBase::ApplyScreenMode(bool windowed, bool force) {
 }
 
 void SexyAppBase::ApplyScriptWrites() {
-    if (mIsWindowed != mAppliedWindowed) ApplyScreenMode(mIsWindowed, false);
+    if (mIsWindowed != mAppliedWindowed) {
+        // A script wrote the field: the change goes through the virtual
+        // switch like any other, which sees the mode still in force as the
+        // current one. An override that declines leaves that mode, and the
+        // write is not retried.
+        const bool wanted = mIsWindowed;
+        mIsWindowed = mAppliedWindowed;
+        SwitchScreenMode(wanted, Is3DAccelerated(), false);
+    }
     if (mCustomCursorsEnabled != mAppliedCustomCursors) {
         mAppliedCustomCursors = mCustomCursorsEnabled;
         mCursors->EnableCustomCursors(mCustomCursorsEnabled);
@@ -445,11 +474,16 @@ void SexyAppBase::ShowResourceError(bool fatal) {
 
 // ---------------------------------------------------------------- settings
 
-void SexyAppBase::EnsureDataFolder() {
-    // The settings file lives in the data folder, which the game may not have
-    // created yet on a first run.
-    if (!mAppDataFolder.empty() && !platform::FolderExists(mAppDataFolder))
-        platform::CreateDirectories(mAppDataFolder);
+bool SexyAppBase::EnsureFolder(const std::string& folder) {
+    if (folder.empty() || platform::FolderExists(folder)) return true;
+    if (platform::CreateDirectories(folder)) return true;
+    // Said once, with the cause: the settings writes and the lock that fail
+    // after it would only report the folder as missing.
+    const int cause = errno;
+    if (!mDataFolderFailureReported)
+        Diagnostic("the data folder \"" + folder + "\" cannot be made: " + std::strerror(cause));
+    mDataFolderFailureReported = true;
+    return false;
 }
 
 platform::SettingsStore& SexyAppBase::Settings() {
@@ -504,15 +538,25 @@ void SexyAppBase::StoreSettings() {
     RegistryWriteDouble(kSfxVolumeKey, mSfxVolume);
 }
 
-bool SexyAppBase::TakeInstanceLock() {
+bool SexyAppBase::AcquireSingleInstanceLock() {
     if (platform::IsHeadless()) return true;
     if (const char* v = std::getenv("PYX_SINGLE_INSTANCE"))
         if (std::strcmp(v, "0") == 0) return true;
-    if (mAppDataFolder.empty()) return true;  // nowhere to keep the lock
-    EnsureDataFolder();
-    FILE* f = platform::OpenFile(mAppDataFolder + kInstanceLockName, "ab");
+    // Before Init the names may have changed since a settings read computed
+    // the folder, so it is computed afresh.
+    const std::string folder =
+        mInitDone ? mAppDataFolder : platform::GetUserDataFolder(mCompanyName, mProdName);
+    if (folder.empty()) return true;  // nowhere to keep the lock
+    if (mInstanceLock) {
+        if (folder == mInstanceLockFolder) return true;
+        std::fclose(mInstanceLock);  // the lock follows the data folder
+        mInstanceLock = nullptr;
+        mInstanceLockFolder.clear();
+    }
+    if (!EnsureFolder(folder)) return true;  // said why; the game still starts
+    FILE* f = platform::OpenFile(folder + kInstanceLockName, "ab");
     if (!f) {
-        Diagnostic("the single-instance lock \"" + mAppDataFolder + kInstanceLockName +
+        Diagnostic("the single-instance lock \"" + folder + kInstanceLockName +
                    "\" cannot be opened: " + std::strerror(errno));
         return true;  // a lock we cannot make must not keep the game from starting
     }
@@ -521,6 +565,7 @@ bool SexyAppBase::TakeInstanceLock() {
         return false;
     }
     mInstanceLock = f;
+    mInstanceLockFolder = folder;
     return true;
 }
 
@@ -565,7 +610,10 @@ void SexyAppBase::StepFrame(float ms) {
 }
 
 void SexyAppBase::Step(StepKind kind) {
-    if (mLoadState == LoadState::NotStarted && mInitDone && !mShutdown) StartLoadingThread();
+    // Not from a step nested inside OnInit (a window waiting for its result
+    // during the init script): loading, and OnResourcesLoaded after it, wait
+    // until the init hook has returned.
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
 
     // 1. Events and the boxes other threads wait for.
     PumpEvents();
@@ -586,7 +634,7 @@ void SexyAppBase::Step(StepKind kind) {
         OnResourcesLoaded();
     }
 
-    const uint32_t now = platform::AppClock::GetTickCount();
+    uint32_t now = platform::AppClock::GetTickCount();
     float frac = 0;
     bool frameDue = true;
 
@@ -604,7 +652,10 @@ void SexyAppBase::Step(StepKind kind) {
             ++ran;
             RunTick();
         }
-        // A larger backlog is dropped: the game slows down instead of spiralling.
+        // The ticks take time of their own (an inactive game sleeps in each),
+        // so the backlog is measured after them. A larger backlog is dropped:
+        // the game slows down instead of spiralling.
+        if (ran > 0) now = platform::AppClock::GetTickCount();
         if (ElapsedAtLeast(now, mNextTickTime)) mNextTickTime = now + kTickMs;
 
         if (kind == StepKind::Paced && mSelfPace) frameDue = now >= mNextFrameAt;
@@ -927,7 +978,7 @@ void SexyAppBase::JoinLoadingThread() {
 }
 
 void SexyAppBase::WaitForLoadingThread() {
-    if (mLoadState == LoadState::NotStarted && mInitDone && !mShutdown) StartLoadingThread();
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
     if (mLoadState != LoadState::Running) return;
     {
         std::lock_guard<std::mutex> lock(mLoadMutex);

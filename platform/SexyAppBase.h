@@ -130,15 +130,20 @@ public:
     virtual void SetSfxVolume(double volume);
 
     // ---- operations ----
-    // In order: data folder; stored ScreenMode and volumes; command line
+    // In order: data folder (made when missing, in every run, so the init
+    // hook always finds it); stored ScreenMode and volumes; command line
     // (-windowed, -fullscreen); forced modes; single-instance lock; window,
     // presenter and screen; sound; widget and resource managers; OnInit().
-    // After an early Shutdown() it stops once the command line is read.
-    void Init();
+    // After an early Shutdown() it stops once the command line is read; when
+    // the window cannot be made it shows why and shuts down. Either way the
+    // sound, music, widget and resource managers exist afterwards (there is
+    // no screen), and it returns false. True once OnInit has returned.
+    bool Init();
     // Runs LoadGeneralResources() on the loading thread and steps until
     // Shutdown(), then joins the thread while still serving message boxes.
     // Hook exceptions pass through; the loading thread's is rethrown at the
-    // join, with its type.
+    // join, with its type. The loading thread starts only once OnInit has
+    // returned, also when a step nests inside it.
     void Start();
     // One step of the loop; may nest inside a hook. Returns !mShutdown.
     bool UpdateAppStep();
@@ -165,6 +170,18 @@ public:
     void GetDesktopSize(int& width, int& height);
     // UTF-8 folder ending in '/', or "" when there is none.
     std::string GetAppDataFolder() const;
+
+    // Takes the single-instance lock (".instance.lock" in the data folder of
+    // the present company and product names, the folder made when missing).
+    // False when another copy holds it: this one should end. True when this
+    // object holds it, and when no lock is used: headless runs,
+    // PYX_SINGLE_INSTANCE=0, no data folder, a lock file that cannot be
+    // opened (which must not keep the game from starting). Copies with
+    // different data folders never meet. Init takes it when
+    // mOnlyAllowOneCopyToRun is set; a shell that writes files before Init
+    // (its log files) takes it first, so that a second copy ends before it
+    // touches them. Released by the destructor.
+    bool AcquireSingleInstanceLock();
 
     // One software renderer: all false.
     bool Is3DAccelerated() const { return false; }
@@ -235,10 +252,13 @@ private:
     void RethrowLoadingError();
 
     bool StartVideo(std::string* error);
+    // The sound, music, widget and resource managers, when not there yet.
+    void CreateManagers();
     platform::SettingsStore& Settings();
-    void EnsureDataFolder();
+    // Makes the folder when missing; says once why it cannot be made.
+    bool EnsureFolder(const std::string& folder);
+    void EnsureDataFolder() { EnsureFolder(mAppDataFolder); }
     void StoreSettings();
-    bool TakeInstanceLock();
     void DrawFpsOverlay();
 
     // Owned parts.
@@ -255,10 +275,14 @@ private:
 
     std::vector<std::string> mCommandLine;
     std::string mAppDataFolder;
+    bool mDataFolderFailureReported = false;
     bool mInitDone = false;
+    // Set once OnInit has returned; the loading thread waits for it.
+    bool mInitHookReturned = false;
     bool mVideoStarted = false;
     bool mCurlStarted = false;
     FILE* mInstanceLock = nullptr;
+    std::string mInstanceLockFolder;
 
     // Script writes to mIsWindowed and mCustomCursorsEnabled are applied at
     // the next step; these hold what is applied.
@@ -298,7 +322,8 @@ private:
     std::exception_ptr mLoadingError;
     std::mutex mLoadMutex;
     std::condition_variable mLoadCv;
-    bool mLoaderEnded = false;
+    // Written under mLoadMutex; the step reads it without the lock.
+    std::atomic<bool> mLoaderEnded{false};
     bool mLoaderWaiting = false;
     bool mTickGranted = false;
     bool mLoaderReleased = false;
