@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "platform/AppClock.h"
-#include "platform/CodePage.h"
 #include "platform/Cursors.h"
 #include "platform/DataFolder.h"
 #include "platform/FileAccess.h"
@@ -250,14 +249,8 @@ bool SexyAppBase::Init() {
     mCursors->EnableCustomCursors(mCustomCursorsEnabled);
     mCursors->Apply();
 
-    if (platform::IsHeadless()) {
-        if (const char* script = std::getenv("PYX_SCRIPT")) {
-            mScript = std::make_unique<platform::HeadlessScript>();
-            std::string why;
-            if (!mScript->Load(script, &why)) Diagnostic(why);
-            for (const std::string& e : mScript->GetErrors()) Diagnostic(e);
-        }
-    }
+    if (platform::IsHeadless() && !mHeadlessDriver)
+        mHeadlessDriver = platform::HeadlessScriptPlayer::FromEnvironment();
 
     mInitDone = true;
     // 9.
@@ -681,7 +674,7 @@ void SexyAppBase::Step(StepKind kind) {
 
 void SexyAppBase::RunTick() {
     const uint64_t tick = mTickCount++;
-    if (mScript) ApplyScriptEvents(tick);
+    if (mHeadlessDriver) mHeadlessDriver->TickStarts(*this, tick);
     if (platform::IsHeadless() && mLoadState == LoadState::Running) LockstepTick();
     OnUpdate();
     if (platform::IsHeadless() && mTickCount >= mStepLimit) Shutdown();
@@ -696,10 +689,7 @@ void SexyAppBase::DrawFrame(float frac) {
     }
     DrawFpsOverlay();
     mScreenImage->BitsChanged();
-
-    std::vector<std::string> captures;
-    captures.swap(mPendingCaptures);
-    for (const std::string& file : captures) WriteScreenPng(file);
+    if (mHeadlessDriver) mHeadlessDriver->FrameDrawn(*this);
 
     if (platform::IsHeadless() || !mWindow) return;
     platform::Presenter& presenter = mWindow->GetPresenter();
@@ -813,87 +803,10 @@ void SexyAppBase::SetFocus(bool active) {
     OnLostFocus();
 }
 
-void SexyAppBase::ApplyScriptEvents(uint64_t tick) {
-    using Verb = platform::ScriptEvent::Verb;
-    static const Uint8 kSdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
-    for (const platform::ScriptEvent& ev : mScript->TakeDue(tick)) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        const uint32_t windowId = mWindow ? mWindow->GetId() : 0;
-        switch (ev.verb) {
-            case Verb::Move:
-                e.type = SDL_MOUSEMOTION;
-                e.motion.windowID = windowId;
-                e.motion.x = ev.x;
-                e.motion.y = ev.y;
-                e.motion.state = mScriptButtons;
-                HandleEvent(e);
-                break;
-            case Verb::Down:
-            case Verb::Up: {
-                const bool down = ev.verb == Verb::Down;
-                const Uint8 b = kSdlButtons[ev.button];
-                e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-                e.button.windowID = windowId;
-                e.button.button = b;
-                e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
-                e.button.x = ev.x;
-                e.button.y = ev.y;
-                if (down)
-                    mScriptButtons |= SDL_BUTTON(b);
-                else
-                    mScriptButtons &= ~SDL_BUTTON(b);
-                HandleEvent(e);
-                break;
-            }
-            case Verb::Wheel:
-                e.type = SDL_MOUSEWHEEL;
-                e.wheel.windowID = windowId;
-                e.wheel.y = ev.value;
-                e.wheel.preciseY = static_cast<float>(ev.value);
-                e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-                HandleEvent(e);
-                break;
-            case Verb::Key:
-                if (DebugKey(ev.value)) break;
-                if (mWidgetManager) mWidgetManager->KeyDown(ev.value);
-                break;
-            case Verb::KeyUp:
-                if (mWidgetManager) mWidgetManager->KeyUp(ev.value);
-                break;
-            case Verb::Text: {
-                // SDL text events carry at most 31 bytes; split on whole characters.
-                size_t pos = 0;
-                while (pos < ev.text.size()) {
-                    size_t end = pos;
-                    while (end < ev.text.size()) {
-                        size_t next = end;
-                        platform::CodePage::DecodeUtf8(ev.text, next);
-                        if (next - pos > sizeof(e.text.text) - 1) break;
-                        end = next;
-                    }
-                    SDL_Event t;
-                    std::memset(&t, 0, sizeof t);
-                    t.type = SDL_TEXTINPUT;
-                    t.text.windowID = windowId;
-                    std::memcpy(t.text.text, ev.text.data() + pos, end - pos);
-                    HandleEvent(t);
-                    pos = end;
-                }
-                break;
-            }
-            case Verb::Focus:
-                SetFocus(ev.value != 0);
-                break;
-            case Verb::Capture:
-                mPendingCaptures.push_back(ev.text);
-                break;
-            case Verb::Quit:
-                Shutdown();
-                break;
-        }
-    }
+uint32_t SexyAppBase::GetWindowId() const { return mWindow ? mWindow->GetId() : 0; }
+
+void SexyAppBase::SetHeadlessDriver(std::unique_ptr<platform::HeadlessDriver> driver) {
+    mHeadlessDriver = std::move(driver);
 }
 
 bool SexyAppBase::WriteScreenPng(const std::string& path) {

@@ -14,7 +14,7 @@
 
 namespace platform {
 class Cursors;
-class HeadlessScript;
+class HeadlessDriver;
 class InputTranslator;
 class SettingsStore;
 class Window;
@@ -47,7 +47,8 @@ extern SexyAppBase* gSexyAppBase;
 // lockstep loading: each tick lets the loading thread load one resource (see
 // WaitLoadingTick) and waits for it, so a given tick always shows the same
 // progress. PYX_STEP_LIMIT=n shuts down after n ticks (default 360000);
-// PYX_SCRIPT=file plays timed input and screen captures (HeadlessScript.h).
+// a headless driver (by default the PYX_SCRIPT player of HeadlessScript.h)
+// feeds input and takes captures.
 class SexyAppBase {
 public:
     SexyAppBase();
@@ -212,6 +213,14 @@ public:
     // Handled at the next step, before the SDL queue. Window events with
     // windowID 0 count as this window's.
     void QueueEvent(const SDL_Event& e);
+    // Handles the event at once, at this point of the step, as one from SDL
+    // (window events with windowID 0 count as this window's).
+    void DispatchEvent(const SDL_Event& e) { HandleEvent(e); }
+    // The SDL id of the window; 0 without one.
+    uint32_t GetWindowId() const;
+    // Replaces the headless run's driver (null: none). Init sets the player
+    // of PYX_SCRIPT, when the variable is set, unless a driver is there.
+    void SetHeadlessDriver(std::unique_ptr<platform::HeadlessDriver> driver);
     MemoryImage* GetScreenImage() const { return mScreenImage; }
     bool WriteScreenPng(const std::string& path);
     // Lets the loading thread run to its end (lockstep released), serving
@@ -241,7 +250,6 @@ private:
     void SetFocus(bool active);
     void ApplyScriptWrites();
     void ApplyScreenMode(bool windowed, bool force);
-    void ApplyScriptEvents(uint64_t tick);
     void StartTiming();
 
     void StartLoadingThread();
@@ -266,7 +274,7 @@ private:
     std::unique_ptr<platform::Cursors> mCursors;
     std::unique_ptr<platform::InputTranslator> mInput;
     std::unique_ptr<platform::SettingsStore> mSettings;
-    std::unique_ptr<platform::HeadlessScript> mScript;
+    std::unique_ptr<platform::HeadlessDriver> mHeadlessDriver;
     std::unique_ptr<WidgetManager> mOwnedWidgetManager;
     std::unique_ptr<ResourceManager> mOwnedResourceManager;
     std::unique_ptr<SoundManager> mOwnedSoundManager;
@@ -313,8 +321,6 @@ private:
     int mMinimizeRequests = 0;
     std::mutex mEventMutex;
     std::deque<SDL_Event> mQueuedEvents;
-    std::vector<std::string> mPendingCaptures;
-    unsigned mScriptButtons = 0;  // buttons the script holds, for motion state
 
     // Loading thread and lockstep.
     std::thread mLoadingThread;

@@ -25,6 +25,7 @@
 #include "RecordingWidget.h"
 #include "UnmakeableFolder.h"
 #include "platform/FileAccess.h"
+#include "platform/HeadlessScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -965,6 +966,31 @@ TEST_F(SexyAppBaseTest, ScriptedInputReachesTheWidgetsAtItsTicks) {
     EXPECT_EQ(app.trace, (std::vector<std::string>{"init", "loaded", "lostfocus", "gotfocus"}));
     EXPECT_EQ(app.GetTicksRun(), 11u);
     app.mWidgetManager->RemoveWidget(&widget);
+}
+
+// The harness drives the run from outside the application: a driver set
+// before Init takes the place of the PYX_SCRIPT player.
+TEST_F(SexyAppBaseTest, AHeadlessDriverSeesEveryTickBeforeItsUpdateAndEveryFrame) {
+    struct Driver : platform::HeadlessDriver {
+        std::vector<std::string>* log;
+        void TickStarts(Sexy::SexyAppBase&, uint64_t tick) override { log->push_back("tick " + std::to_string(tick)); }
+        void FrameDrawn(Sexy::SexyAppBase& app) override {
+            log->push_back(app.GetScreenImage() ? "frame" : "frame without a screen");
+        }
+    };
+    const std::string script = mHome.Write("ignored.txt", "0 quit\n");
+    setenv("PYX_SCRIPT", script.c_str(), 1);
+    std::vector<std::string> log;
+    TraceApp app;
+    auto driver = std::make_unique<Driver>();
+    driver->log = &log;
+    app.SetHeadlessDriver(std::move(driver));
+    app.onUpdate = [&](TraceApp&) { log.push_back("update"); };
+    app.Init();
+    EXPECT_NE(app.GetWindowId(), 0u);
+    app.StepTicks(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick 0", "update", "frame", "tick 1", "update", "frame"}));
+    EXPECT_FALSE(app.mShutdown);  // the script's quit was not played
 }
 
 TEST_F(SexyAppBaseTest, TestPatternRunHeadlessCapturesItsPattern) {
