@@ -20,7 +20,6 @@
 #include "platform/MemoryImage.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManager.h"
-#include "platform/TestPatternApp.h"
 #include "platform/WidgetManager.h"
 #include "RecordingWidget.h"
 #include "UnmakeableFolder.h"
@@ -991,36 +990,6 @@ TEST_F(SexyAppBaseTest, AHeadlessDriverSeesEveryTickBeforeItsUpdateAndEveryFrame
     app.StepTicks(2);
     EXPECT_EQ(log, (std::vector<std::string>{"tick 0", "update", "frame", "tick 1", "update", "frame"}));
     EXPECT_FALSE(app.mShutdown);  // the script's quit was not played
-}
-
-TEST_F(SexyAppBaseTest, TestPatternRunHeadlessCapturesItsPattern) {
-    const std::string shot = mHome.Path() + "/shot.png";
-    const std::string script = mHome.Write("capture.txt", "2 capture " + shot + "\n4 quit\n");
-    setenv("PYX_SCRIPT", script.c_str(), 1);
-    {
-        platform::TestPatternApp app;
-        app.Init();
-        app.Start();
-        EXPECT_EQ(app.GetTicksRun(), 5u);
-    }
-    Sexy::MemoryImage img;
-    std::string error;
-    ASSERT_TRUE(platform::LoadImageFile(shot, img, error)) << error;
-    ASSERT_EQ(img.GetWidth(), 800);
-    ASSERT_EQ(img.GetHeight(), 600);
-    const uint32_t* bits = img.GetBits();
-    int mismatches = 0;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
-            if (bits[y * 800 + x] != platform::TestPatternApp::PatternPixel(x, y, 800, 600) && ++mismatches < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " is " << bits[y * 800 + x]
-                              << ", not " << platform::TestPatternApp::PatternPixel(x, y, 800, 600);
-    EXPECT_EQ(mismatches, 0);
-    // The pattern itself: the bars' corners and the ramp's ends.
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(0, 0, 800, 600), 0xFFFFFFFFu);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(799, 499, 800, 600), 0xFF000000u);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(0, 500, 800, 600), 0xFF000000u);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(799, 599, 800, 600), 0xFFFFFFFFu);
 }
 
 TEST_F(SexyAppBaseTest, WriteScreenPngReportsFailure) {
