@@ -58,8 +58,9 @@ public:
     CWidgetCreatorRegistrar(WidgetCreator creator, const std::string& keyword);
 };
 
-// The toolkit's keywords, in their fixed order. Called once at start-up
-// (before the game's keywords); a second call throws on the first keyword.
+// The toolkit's keywords, in their fixed order (ToolkitWidgets.cpp). Called
+// once at start-up (before the game's keywords); a second call throws on the
+// first keyword.
 void RegisterStandardWidgetCreators();
 
 }  // namespace kv::gui
