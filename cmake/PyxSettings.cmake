@@ -13,7 +13,7 @@ option(PYX_SANITIZE_THREAD "Build with ThreadSanitizer (alone: it cannot join th
 option(PYX_BUILD_TESTS "Build the tests" ON)
 option(PYX_BUILD_BENCH "Build the benchmarks" ON)
 
-set(PYX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(PYX_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
 if(PYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
