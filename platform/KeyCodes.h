@@ -78,4 +78,12 @@ enum KeyCode {
     KEYCODE_QUOTE = 0xDE,         // '
 };
 
+// The modifier bits that the toolkit's key and mouse handlers receive (their
+// mods argument), made from the held keys.
+enum KeyModifier {
+    KEYMOD_CONTROL = 1,
+    KEYMOD_ALT = 2,
+    KEYMOD_SHIFT = 4,
+};
+
 }  // namespace Sexy

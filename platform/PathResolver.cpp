@@ -177,9 +177,9 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     char streamMode[3] = {base, plus ? '+' : '\0', '\0'};
     FILE* file = ::fdopen(fd, streamMode);
     if (!file) {
-        const int error = errno;
+        const int cause = errno;
         ::close(fd);
-        errno = error;
+        errno = cause;
     }
     return file;
 }

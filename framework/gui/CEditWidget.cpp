@@ -10,6 +10,7 @@
 #include "framework/gui/CCursorManager.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
+#include "platform/KeyCodes.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(kv::gui::CEditWidget)
 
@@ -18,15 +19,15 @@ namespace kv::gui {
 namespace {
 
 // Windows virtual-key codes.
-constexpr int kKeyBackspace = 0x08;
-constexpr int kKeyEnd = 0x23;
-constexpr int kKeyHome = 0x24;
-constexpr int kKeyLeft = 0x25;
-constexpr int kKeyRight = 0x27;
-constexpr int kKeyDelete = 0x2E;
+constexpr int kKeyBackspace = Sexy::KEYCODE_BACK;
+constexpr int kKeyEnd = Sexy::KEYCODE_END;
+constexpr int kKeyHome = Sexy::KEYCODE_HOME;
+constexpr int kKeyLeft = Sexy::KEYCODE_LEFT;
+constexpr int kKeyRight = Sexy::KEYCODE_RIGHT;
+constexpr int kKeyDelete = Sexy::KEYCODE_DELETE;
 
-constexpr int kModControl = 1;
-constexpr int kModShift = 4;
+constexpr int kModControl = Sexy::KEYMOD_CONTROL;
+constexpr int kModShift = Sexy::KEYMOD_SHIFT;
 
 constexpr float kBlinkPeriod = 700.0f;
 constexpr int kCaretShown = 350;

@@ -7,6 +7,7 @@
 
 #include "framework/gui/CCursorManager.h"
 #include "platform/Graphics.h"
+#include "platform/KeyCodes.h"
 #include "platform/WidgetManager.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(kv::gui::CSexyWidgetAgent)
@@ -15,12 +16,12 @@ namespace kv::gui {
 
 namespace {
 
-constexpr int kVirtualShift = 16;
-constexpr int kVirtualControl = 17;
-constexpr int kVirtualAlt = 18;
-constexpr int kModControl = 1;
-constexpr int kModAlt = 2;
-constexpr int kModShift = 4;
+constexpr int kVirtualShift = Sexy::KEYCODE_SHIFT;
+constexpr int kVirtualControl = Sexy::KEYCODE_CONTROL;
+constexpr int kVirtualAlt = Sexy::KEYCODE_MENU;
+constexpr int kModControl = Sexy::KEYMOD_CONTROL;
+constexpr int kModAlt = Sexy::KEYMOD_ALT;
+constexpr int kModShift = Sexy::KEYMOD_SHIFT;
 
 // The older mouse forms carry the button in the click count.
 int ButtonFromClickCount(int clicks) {

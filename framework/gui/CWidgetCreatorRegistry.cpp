@@ -1,26 +1,10 @@
 #include "framework/gui/CWidgetCreatorRegistry.h"
 
-#include "framework/gui/CButtonWidget.h"
-#include "framework/gui/CCheckboxWidget.h"
-#include "framework/gui/CEditWidget.h"
-#include "framework/gui/CFlashHintWidget.h"
-#include "framework/gui/CFlashWidget.h"
-#include "framework/gui/CHyperlinkWidget.h"
-#include "framework/gui/CImageWidget.h"
-#include "framework/gui/CLabelWidget.h"
-#include "framework/gui/CListWidget.h"
-#include "framework/gui/CLuaWindow.h"
-#include "framework/gui/CScrollWidget.h"
-#include "framework/gui/CSliderWidget.h"
-
 #include <stdexcept>
 
 namespace kv::gui {
 
 namespace {
-
-// Constant-initialised, so it still reads true after the registry is gone.
-bool sRegistryDestroyed = false;
 
 // Widgets build their children through Create, so a template that contains
 // itself through "inherite" (a composition element inheriting the window it
@@ -43,58 +27,7 @@ public:
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-// Template-built Lua windows start without a machine; their "lua" attribute
-// names one.
-boost::shared_ptr<CBaseWidget> CreateLuaWindow(const CLoader::CTemplate* t) {
-    return boost::shared_ptr<CBaseWidget>(new CLuaWindow(t, nullptr));
-}
-
-// The toolkit's keywords in their fixed order. Each widget class adds its
-// line to the table as it lands, for instance
-//   {"button_widget", &CreateWidgetFromTemplate<CButtonWidget>},
-// in this order:
-//   "checkbox_widget"   CCheckboxWidget
-//   "edit_widget"       CEditWidget
-//   "image_widget"      CImageWidget
-//   "label_widget"      CLabelWidget
-//   "slider_widget"     CSliderWidget
-//   "button_widget"     CButtonWidget
-//   "hyperlink_widget"  CHyperlinkWidget
-//   "scroll_widget"     CScrollWidget
-//   "list_widget"       CListWidget
-//   "flash_widget"      CFlashWidget
-//   "flash_hint_widget" CFlashHintWidget
-//   "lua_window"        CLuaWindow (from the template and a null machine)
-struct StandardCreator {
-    const char* keyword;
-    WidgetCreator creator;
-};
-const StandardCreator kStandardCreators[] = {
-    {"checkbox_widget", &CreateWidgetFromTemplate<CCheckboxWidget>},
-    {"edit_widget", &CreateWidgetFromTemplate<CEditWidget>},
-    {"image_widget", &CreateWidgetFromTemplate<CImageWidget>},
-    {"label_widget", &CreateWidgetFromTemplate<CLabelWidget>},
-    {"slider_widget", &CreateWidgetFromTemplate<CSliderWidget>},
-    {"button_widget", &CreateWidgetFromTemplate<CButtonWidget>},
-    {"hyperlink_widget", &CreateWidgetFromTemplate<CHyperlinkWidget>},
-    {"scroll_widget", &CreateWidgetFromTemplate<CScrollWidget>},
-    {"list_widget", &CreateWidgetFromTemplate<CListWidget>},
-    {"flash_widget", &CreateWidgetFromTemplate<CFlashWidget>},
-    {"flash_hint_widget", &CreateWidgetFromTemplate<CFlashHintWidget>},
-    {"lua_window", &CreateLuaWindow},
-    {nullptr, nullptr},  // end of the list
-};
-
 }  // namespace
-
-CWidgetCreatorRegistry& CWidgetCreatorRegistry::Instance() {
-    if (sRegistryDestroyed)
-        throw std::logic_error("Dead Reference Detected");
-    static CWidgetCreatorRegistry registry;
-    return registry;
-}
-
-CWidgetCreatorRegistry::~CWidgetCreatorRegistry() { sRegistryDestroyed = true; }
 
 void CWidgetCreatorRegistry::Register(WidgetCreator creator, const std::string& keyword) {
     if (mCreators.count(keyword))
@@ -121,13 +54,6 @@ bool CWidgetCreatorRegistry::IsRegistered(const std::string& keyword) const {
 
 CWidgetCreatorRegistrar::CWidgetCreatorRegistrar(WidgetCreator creator, const std::string& keyword) {
     CWidgetCreatorRegistry::Instance().Register(creator, keyword);
-}
-
-void RegisterStandardWidgetCreators() {
-    CWidgetCreatorRegistry& registry = CWidgetCreatorRegistry::Instance();
-    for (const StandardCreator& entry : kStandardCreators)
-        if (entry.keyword)
-            registry.Register(entry.creator, entry.keyword);
 }
 
 }  // namespace kv::gui

@@ -1,4 +1,4 @@
-#include "platform/TestPatternApp.h"
+#include "tools/testpattern/TestPatternApp.h"
 
 // Until the game's application shell lands, the program shows the test pattern.
 int main() {

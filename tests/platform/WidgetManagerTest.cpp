@@ -150,7 +150,7 @@ const DispatchCase kDispatchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, WidgetManagerDispatch, ::testing::ValuesIn(kDispatchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(WidgetManager, CoversTheWindowAndTracksTheMouse) {
     TwoWidgets t;

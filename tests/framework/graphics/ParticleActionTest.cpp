@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {100, 100, 900, 100}, {false, true, true, true}, {100, 200, 200, 300}},
         ModeCase{"a negative clock counts as 0", [](CParticleAction& a) { a.OnceActionTime(0); },
                  {-50}, {true}, {0}}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) {
-        std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<ModeCase>& tested) {
+        std::string name = tested.param.name;
         for (char& ch : name)
             if (!isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"spiral_phase_advances_with_speed",
                    Windowed<CSpiralMoveAction>(0, 1000, 0.f, 0.f, 100.f, 0.f, 3.1415927f, true), Nothing,
                    Position, {{500, {0, 50}}}, 500, 1e-2f}),
-    [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EffectCase>& tested) { return std::string(tested.param.name); });
 
 TEST(ParticleActionTest, FadeSetsItsEndAlphaOnceAfterTheWindow) {
     NodePtr node = boost::make_shared<CParticleNode>();

@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Schedules, EmitterScheduleTest,
                          ::testing::Values(ScheduleCase{"period_100_every_tenth_update", 100, 35, {100, 200, 300}},
                                            ScheduleCase{"period_0_every_update", 0, 3, {10, 20, 30}},
                                            ScheduleCase{"period_25_excess_dropped", 25, 9, {30, 60, 90}}),
-                         [](const ::testing::TestParamInfo<ScheduleCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ScheduleCase>& tested) {
+                             return std::string(tested.param.name);
                          });
 
 TEST_F(ParticleLuaTest, StoppedEmitterKeepsCountingAndCallsAtOnceAfterStart) {
