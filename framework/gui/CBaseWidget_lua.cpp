@@ -2,7 +2,10 @@
 
 #include <luabind/luabind.hpp>
 
+#include <stdexcept>
+
 #include "framework/gui/CBaseWidget.h"
+#include "framework/gui/CWidgetComposition.h"
 
 namespace kv::gui {
 
@@ -13,12 +16,29 @@ Sexy::FRect GetRectCopy(const CBaseWidget& widget) { return widget.GetRect(); }
 
 }  // namespace
 
+CBaseWidget* WidgetOfValue(const luabind::object& value, bool& ownClass) {
+    ownClass = false;
+    if (!value.is_valid() || luabind::type(value) == LUA_TNIL)
+        return nullptr;
+    lua_State* L = value.interpreter();
+    value.push(L);
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
+    lua_pop(L, 1);
+    CBaseWidget* object = nullptr;
+    if (instance && !instance->is_const())
+        object = static_cast<CBaseWidget*>(
+            instance->get_instance(luabind::detail::registered_class<CBaseWidget>::id).first);
+    if (!object)
+        throw std::invalid_argument("the value to convert is not a widget");
+    ownClass = instance->crep()->type() == luabind::type_id(typeid(*object));
+    return object;
+}
+
 luabind::scope LuaBindCBaseWidget() {
-    using luabind::class_;
     using luabind::constructor;
     using MutableParent = CWidgetComposition* (CBaseWidget::*)();
     using ConstParent = const CWidgetComposition* (CBaseWidget::*)() const;
-    return class_<CBaseWidget>("CBaseWidget")
+    return kv::lua::BindClass<CBaseWidget>("CBaseWidget")
         .def(constructor<const std::string&, int>())
         .def("GetParent", static_cast<MutableParent>(&CBaseWidget::GetParent))
         .def("GetParent", static_cast<ConstParent>(&CBaseWidget::GetParent))

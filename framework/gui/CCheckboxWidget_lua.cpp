@@ -10,7 +10,7 @@ namespace kv::gui {
 luabind::scope LuaBindCCheckboxWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CCheckboxWidget, CWidgetComposition>("CCheckboxWidget")
+    return kv::lua::BindClass<CCheckboxWidget, CWidgetComposition>("CCheckboxWidget")
         .def(constructor<const CImage&, const CFont&, const std::string&, const std::string&, int>())
         .def(constructor<const CLoader::CTemplate*>())
         .enum_("positions")[value("pos_left", CCheckboxWidget::pos_left),

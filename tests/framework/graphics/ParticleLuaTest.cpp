@@ -263,7 +263,7 @@ TEST_F(ParticleLuaTest, EmitterThatDestroysItsNodeAndUpdatesItAgain) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// ---- objects handed to scripts outlive their owners' release ----
+// ---- objects handed to scripts never keep them alive, never dangle ----
 
 TEST_F(ParticleLuaTest, NodesAndImagesKeptByAScriptDoNotDangle) {
     NodePtr parent = Node(0, true);
@@ -278,27 +278,30 @@ TEST_F(ParticleLuaTest, NodesAndImagesKeptByAScriptDoNotDangle) {
     parent->Start();
     Run("first = parent:GetParticle(0)");
     parent->Update(10);
+    EXPECT_NEAR(Number("kept_image:GetAngle()"), 0.25, 1e-6);
     parent->Update(10);  // the child dies and its parent drops it
     EXPECT_EQ(parent->GetParticleNumber(), 0);
-    EXPECT_FALSE(watch.expired());
-    Run("kept = nil first = nil collectgarbage() collectgarbage()");
-    EXPECT_FALSE(watch.expired());  // the image still holds its node
-    EXPECT_NEAR(Number("kept_image:GetAngle()"), 0.25, 1e-6);
-    Run("kept_image = nil collectgarbage() collectgarbage()");
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(watch.expired()) << "the script's references only saw the node";
+    EXPECT_NE(RunFailing("kept:GetAngle()").find("CParticleNode: the object no longer exists"), std::string::npos);
+    EXPECT_NE(RunFailing("first:Start()").find("CParticleNode: the object no longer exists"), std::string::npos);
+    EXPECT_NE(RunFailing("kept_image:GetAngle()").find("CImage: the object no longer exists"), std::string::npos);
 }
 
-TEST_F(ParticleLuaTest, WidgetNodeOutlivesTheWidget) {
-    auto* widget = new kv::gui::CParticleWidget("fx", 1);
+TEST_F(ParticleLuaTest, WidgetNodeIsGoneWithTheWidget) {
+    auto widget = boost::make_shared<kv::gui::CParticleWidget>("fx", 1);
     NodePtr node = Node(5);
     node->SetLifetime(123);
     widget->AddParticleNode(node);
     node.reset();
-    SetGlobal("widget", static_cast<kv::gui::CParticleWidget*>(widget));
+    SetGlobal("widget", static_cast<kv::gui::CParticleWidget*>(widget.get()));
     Run("root_node = widget:GetParticleNode(0) missing = widget:GetParticleNode(1) "
         "negative = widget:GetParticleNode(-1)");
-    delete widget;
     EXPECT_EQ(Number("root_node:GetLifetime()"), 123);
+    widget.reset();
+    EXPECT_NE(RunFailing("root_node:GetLifetime()").find("CParticleNode: the object no longer exists"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("widget:Start()").find("CParticleWidget: the object no longer exists"),
+              std::string::npos);
     EXPECT_EQ(String("missing"), "nil");
     EXPECT_EQ(String("negative"), "nil");
 }
@@ -384,9 +387,13 @@ TEST_F(ParticleLuaTest, ParticleWidgetFromLuaIsAdoptedByAComposition) {
     EXPECT_EQ(String("not_cast"), "nil");
     Run("w:Update(30)");  // the node dies: the widget leaves the composition
     EXPECT_EQ(widget->GetParent(), nullptr);
+    EXPECT_EQ(Number("n:GetLifeCounter()"), 30);  // adopted: the widget keeps it
     root->Update(10);
     EXPECT_TRUE(root->GetChildren().empty());
-    EXPECT_EQ(Number("n:GetLifeCounter()"), 30);  // the script's node is still there
+    // The composition was the widget's owner and the widget the node's.
+    EXPECT_NE(RunFailing("n:GetLifeCounter()").find("CParticleNode: the object no longer exists"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("w:Start()").find("CParticleWidget: the object no longer exists"), std::string::npos);
 }
 
 TEST_F(ParticleLuaTest, MistakesBecomeLuaErrors) {
