@@ -4,6 +4,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstddef>
+#include <functional>
+#include <new>
+
 #include "framework/graphics/CColorActions.h"
 #include "framework/graphics/CLuaActions.h"
 #include "framework/graphics/CParticleEmitter.h"
@@ -207,6 +211,60 @@ TEST_F(ParticleLuaTest, FailingEmitterAndStringActionAreReportedOnce) {
         node->Update(10);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Lua Error!", "Luabind Exception!", "Lua Error!"}));
     EXPECT_EQ(lua_gettop(mLua.GetState()), 0);
+}
+
+// A new source built where a failed one lived must still report: the memory
+// is reused on purpose, which an address-keyed memory of failures mistakes
+// for the old source.
+TEST_F(ParticleLuaTest, AFailingSourceAtAReusedAddressStillReports) {
+    Run("function bad(node) error('broken') end");
+    struct Case {
+        const char* name;
+        std::function<CParticleAction*(void*)> makeAction;
+        std::function<CParticleEmitter*(void*)> makeEmitter;
+    };
+    const Case cases[] = {
+        {"lua_action", [&](void* at) { return new (at) CLuaAction(&mLua, "bad"); }, nullptr},
+        {"string_action", [&](void* at) { return new (at) CLuaStringAction(&mLua, "error('broken text')"); },
+         nullptr},
+        {"lua_emitter", nullptr, [&](void* at) { return new (at) CLuaEmitter(&mLua, "bad", 0); }},
+    };
+    for (const Case& c : cases) {
+        platform::ClearMessageBoxLog();
+        NodePtr node = Node(10000);
+        alignas(std::max_align_t) unsigned char storage[sizeof(CLuaEmitter) + sizeof(CLuaStringAction) +
+                                                        sizeof(CLuaAction)];
+        for (int round = 0; round < 2; ++round) {
+            if (c.makeAction) {
+                CParticleAction* action = c.makeAction(storage);
+                action->Do(node.get(), 10);
+                action->Do(node.get(), 10);  // the same source again: silent
+                action->~CParticleAction();
+            } else {
+                CParticleEmitter* emitter = c.makeEmitter(storage);
+                emitter->Emit(node.get());
+                emitter->Emit(node.get());
+                emitter->~CParticleEmitter();
+            }
+            EXPECT_EQ(Captions().back(), "Lua Error!") << c.name << " round " << round;
+        }
+        const size_t perFailure = c.makeAction && std::string(c.name) == "string_action" ? 1u : 2u;
+        EXPECT_EQ(Boxes().size(), 2 * perFailure) << c.name << ": each source reports once";
+    }
+}
+
+// The machine runs the whole text, so a NUL byte inside a string literal is
+// part of the string instead of the end of the code.
+TEST_F(ParticleLuaTest, LuaStringActionRunsTheWholeTextPastANulByte) {
+    const char raw[] = "text = 'a\0b' ran = true";
+    const std::string code(raw, sizeof raw - 1);
+    NodePtr node = Node(10000);
+    node->AddAction(boost::make_shared<CLuaStringAction>(&mLua, code));
+    node->Start();
+    node->Update(10);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().back().text);
+    EXPECT_EQ(Number("#text"), 3);
+    EXPECT_EQ(String("ran"), "true");
 }
 
 // ---- scripts that change the tree during the walk ----
