@@ -2,7 +2,9 @@
 
 #include <luabind/luabind.hpp>
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "framework/gui/CBaseWidget.h"
 #include "framework/gui/CWidgetComposition.h"
@@ -14,7 +16,24 @@ namespace {
 // A copy: the script must not hold a reference into a widget it may outlive.
 Sexy::FRect GetRectCopy(const CBaseWidget& widget) { return widget.GetRect(); }
 
+void LuaMoveTo(CBaseWidget& widget, float x, float y) {
+    CheckScriptPixels("MoveTo", x, y);
+    widget.MoveTo(x, y);
+}
+
+void LuaResize(CBaseWidget& widget, float width, float height) {
+    CheckScriptPixels("Resize", width, height);
+    widget.Resize(width, height);
+}
+
 }  // namespace
+
+void CheckScriptPixels(const char* operation, float a, float b) {
+    constexpr float kFarthestPixel = 1.0e6f;
+    if (!(std::fabs(a) <= kFarthestPixel) || !(std::fabs(b) <= kFarthestPixel))
+        throw std::invalid_argument(std::string(operation) + ": (" + std::to_string(a) + ", " +
+                                    std::to_string(b) + ") is not a usable number of pixels.");
+}
 
 CBaseWidget* WidgetOfValue(const luabind::object& value, bool& ownClass) {
     ownClass = false;
@@ -45,8 +64,8 @@ luabind::scope LuaBindCBaseWidget() {
         .def("SetId", &CBaseWidget::SetId)
         .def("GetId", &CBaseWidget::GetId)
         .def("GetTypeId", &CBaseWidget::GetTypeId)
-        .def("MoveTo", &CBaseWidget::MoveTo)
-        .def("Resize", &CBaseWidget::Resize)
+        .def("MoveTo", &LuaMoveTo)
+        .def("Resize", &LuaResize)
         .def("GetRect", &GetRectCopy)
         .def("Inside", &CBaseWidget::Inside)
         .def("SetLayer", &CBaseWidget::SetLayer)

@@ -17,6 +17,11 @@ class CBaseWidget;
 // reference on its own.
 luabind::scope LuaBindCBaseWidget();
 
+// Drawing turns positions and sizes into whole pixels; a script's NaN,
+// infinity or far-off number (beyond a million pixels) would overflow that
+// arithmetic, so the bindings refuse it with std::invalid_argument.
+void CheckScriptPixels(const char* operation, float a, float b = 0);
+
 // The checked downcast behind every ConvertTo... function: the same object
 // as T when it is a T (or derived from it), nil otherwise. Ownership stays
 // where it was. Throws std::invalid_argument for a value that is no widget.

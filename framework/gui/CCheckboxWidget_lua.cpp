@@ -7,6 +7,15 @@
 
 namespace kv::gui {
 
+namespace {
+
+void LuaSetLabelDistance(CCheckboxWidget& box, int distance) {
+    CheckScriptPixels("SetLabelDistance", static_cast<float>(distance));
+    box.SetLabelDistance(distance);
+}
+
+}  // namespace
+
 luabind::scope LuaBindCCheckboxWidget() {
     using luabind::constructor;
     using luabind::value;
@@ -18,7 +27,7 @@ luabind::scope LuaBindCCheckboxWidget() {
                             value("pos_top", CCheckboxWidget::pos_top),
                             value("pos_bottom", CCheckboxWidget::pos_bottom)]
         .def("SetLabelColor", &CCheckboxWidget::SetLabelColor)
-        .def("SetLabelDistance", &CCheckboxWidget::SetLabelDistance)
+        .def("SetLabelDistance", &LuaSetLabelDistance)
         .def("SetLabelPos", &CCheckboxWidget::SetLabelPos)
         .def("Check", &CCheckboxWidget::Check)
         .def("IsChecked", &CCheckboxWidget::IsChecked);

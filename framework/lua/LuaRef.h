@@ -24,6 +24,10 @@
 //   ("CButtonWidget: the object no longer exists"), never a crash. A call
 //   keeps the objects it was given alive until it returns.
 //
+// After registering classes, call GuardScriptReferences on the state: luabind's
+// own operator fallbacks (tostring, ==, ...) reach for the object outside its
+// error handling, so they are replaced by ones that do not.
+//
 // Binding a class: kv::lua::BindClass<T, Base>("T") in place of
 // luabind::class_<T, Base>("T"); the holder is LuaRef of the root of T's
 // hierarchy, so that every value of the hierarchy can be adopted. A member
@@ -84,6 +88,8 @@ using LuaRefRoot = typename detail::SharedRoot<T>::type;
 void NameLuaClass(const std::type_info& type, const std::string& name);
 std::string LuaClassName(const std::type_info& type);
 [[noreturn]] void ThrowObjectGone(const std::type_info& type);
+
+void GuardScriptReferences(lua_State* L);
 
 template <class T>
 class LuaRef {
