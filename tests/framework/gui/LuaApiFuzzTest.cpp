@@ -12,6 +12,8 @@
 #include <luabind/luabind.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstdlib>
 #include <string>
 
 #include "GuiTestResources.h"
@@ -154,9 +156,6 @@ function fuzz_step(count)
         local a, n = args()
         local ok, f = pcall(function() return o[name] end)
         if ok and type(f) == 'function' then
-          local d = {} for q = 1, n do d[q] = tostring(a[q]) end
-          fz_log = (fz_log or '') .. '\n' .. tostring(o) .. ':' .. name .. '(' .. table.concat(d, ',') .. ')'
-          if #fz_log > 40000 then fz_log = fz_log:sub(-20000) end
           local ok2, r = pcall(f, o, table.unpack(a, 1, n))
           if ok2 then keep(r) end
         end
@@ -205,13 +204,18 @@ protected:
 
 TEST_F(LuaApiFuzz, RandomCallsEndInResultsOrLuaErrors) {
     lua_State* L = machine.GetState();
-    luabind::globals(L)["FUZZ_SEED"] = 20261231;
+    // PYX_FUZZ_SEED and PYX_FUZZ_SECONDS explore further by hand; the
+    // suite's run is always the same one.
+    const char* seed = std::getenv("PYX_FUZZ_SEED");
+    const char* seconds = std::getenv("PYX_FUZZ_SECONDS");
+    luabind::globals(L)["FUZZ_SEED"] = seed ? std::atoi(seed) : 20261231;
+    const auto budget = std::chrono::seconds(seconds ? std::atoi(seconds) : 3);
+    const int maxRounds = seconds ? 1000000 : 3000;
     ASSERT_TRUE(machine.DoString(kFuzzer));
     const auto start = std::chrono::steady_clock::now();
     int rounds = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(getenv("FUZZ_TRACE") ? 100 : 3) && rounds < 3000) {
-        ASSERT_TRUE(machine.DoString(getenv("FUZZ_TRACE") ? "fz_log = '' fuzz_step(50)" : "fuzz_step(50)")) << "round " << rounds;
-        if (getenv("FUZZ_TRACE")) fprintf(stderr, "%s\n----\n", lua_test::GlobalString(machine, "fz_log").c_str());
+    while (std::chrono::steady_clock::now() - start < budget && rounds < maxRounds) {
+        ASSERT_TRUE(machine.DoString("fuzz_step(50)")) << "round " << rounds;
         Frame();
         if (++rounds % 10 == 0)
             ASSERT_TRUE(machine.DoString("collectgarbage('collect')"));
