@@ -24,45 +24,66 @@ std::map<std::type_index, std::string>& Names() {
     return names;
 }
 
-// luabind's own operator fallbacks reach for the objects outside its error
-// handling, where a gone object's error would escape through Lua. These
-// replace them for every class that does not define the operator itself.
+// luabind's operator dispatchers (tostring, ==, <, .., ...) reach for the
+// objects outside its error handling, where the error of a gone object would
+// escape through Lua. Each is wrapped: with every operand alive the original
+// runs; with one gone, tostring gives a text, == gives false, and the others
+// are a Lua error naming the class; an operand that is no object on the left
+// is a Lua error too.
+enum GuardKind { text_operator = 1, equality_operator = 2, other_operator = 3 };
 
-// The object of a script value as seen by `target`'s class; null when gone.
-void* AddressAs(luabind::detail::object_rep* instance, luabind::detail::class_rep* target) {
-    try {
-        return instance->get_instance(target->classes().get(target->type())).first;
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-int InstanceText(lua_State* L) {
-    if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1))
-        lua_pushfstring(L, "%s object: %p", instance->crep()->name(), lua_touserdata(L, 1));
-    else
-        lua_pushstring(L, luaL_typename(L, 1));
-    return 1;
-}
-
-// Two values are equal when they reach the same live object.
-int InstanceEquals(lua_State* L) {
-    luabind::detail::object_rep* a = luabind::detail::get_instance(L, 1);
-    luabind::detail::object_rep* b = luabind::detail::get_instance(L, 2);
-    bool equal = false;
-    if (a && b) {
-        void* first = AddressAs(a, a->crep());
-        equal = first && first == AddressAs(b, a->crep());
-    }
-    lua_pushboolean(L, equal);
-    return 1;
-}
-
-int MissingOperator(lua_State* L) {
-    const luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1);
+// The class name of a script value whose object is gone, or null.
+const char* GoneClass(lua_State* L, int index) {
+    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, index);
     if (!instance)
-        instance = luabind::detail::get_instance(L, 2);
-    return luaL_error(L, "%s has no such operator", instance ? instance->crep()->name() : "the object");
+        return nullptr;
+    luabind::detail::class_rep* crep = instance->crep();
+    try {
+        instance->get_instance(crep->classes().get(crep->type()));
+        return nullptr;
+    } catch (...) {
+        return crep->name();
+    }
+}
+
+int GuardedOperator(lua_State* L) {
+    const int arguments = lua_gettop(L);
+    const char* gone = nullptr;
+    for (int i = 1; i <= arguments && i <= 2 && !gone; ++i)
+        gone = GoneClass(L, i);
+    if (gone) {
+        switch (lua_tointeger(L, lua_upvalueindex(2))) {
+        case text_operator:
+            lua_pushfstring(L, "%s object (gone)", gone);
+            return 1;
+        case equality_operator:
+            lua_pushboolean(L, 0);
+            return 1;
+        default:
+            return luaL_error(L, "%s: the object no longer exists", gone);
+        }
+    }
+    // luabind's dispatcher takes its object from the left operand only (and
+    // aborts without one, as in "text" .. widget).
+    if (!luabind::detail::get_instance(L, 1)) {
+        const luabind::detail::object_rep* right = arguments >= 2 ? luabind::detail::get_instance(L, 2) : nullptr;
+        return luaL_error(L, "%s has no operator with a %s on its left", right ? right->crep()->name() : "the object",
+                          luaL_typename(L, 1));
+    }
+    // An operator the class does not define: luabind's own error for it
+    // leaks its message text, so the error is raised here.
+    if (lua_tointeger(L, lua_upvalueindex(2)) == other_operator) {
+        lua_getfield(L, 1, lua_tostring(L, lua_upvalueindex(3)));
+        const bool defined = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (!defined)
+            return luaL_error(L, "%s has no operator %s", luabind::detail::get_instance(L, 1)->crep()->name(),
+                              lua_tostring(L, lua_upvalueindex(3)));
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 void GuardClass(lua_State* L, luabind::detail::class_rep* crep) {
@@ -73,25 +94,23 @@ void GuardClass(lua_State* L, luabind::detail::class_rep* crep) {
         lua_pop(L, 1);
         return;
     }
-    crep->get_table(L);
     for (const char* name : kOperators) {
         lua_pushstring(L, name);
         lua_rawget(L, -2);
-        const bool own = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        lua_pushstring(L, name);
-        lua_rawget(L, -3);
-        const bool present = !lua_isnil(L, -1);
-        lua_pop(L, 1);
-        if (own || !present)
+        const bool guardable = lua_isfunction(L, -1) && lua_tocfunction(L, -1) != &GuardedOperator;
+        if (!guardable) {
+            lua_pop(L, 1);
             continue;
+        }
         const std::string key(name);
-        lua_CFunction guard = key == "__tostring" ? &InstanceText : key == "__eq" ? &InstanceEquals : &MissingOperator;
+        lua_pushinteger(L, key == "__tostring" ? text_operator : key == "__eq" ? equality_operator : other_operator);
         lua_pushstring(L, name);
-        lua_pushcfunction(L, guard);
-        lua_rawset(L, -4);
+        lua_pushcclosure(L, &GuardedOperator, 3);
+        lua_pushstring(L, name);
+        lua_insert(L, -2);
+        lua_rawset(L, -3);
     }
-    lua_pop(L, 2);
+    lua_pop(L, 1);
 }
 
 }  // namespace

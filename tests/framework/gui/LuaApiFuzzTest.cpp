@@ -217,8 +217,9 @@ TEST_F(LuaApiFuzz, RandomCallsEndInResultsOrLuaErrors) {
     while (std::chrono::steady_clock::now() - start < budget && rounds < maxRounds) {
         ASSERT_TRUE(machine.DoString("fuzz_step(50)")) << "round " << rounds;
         Frame();
-        if (++rounds % 10 == 0)
+        if (++rounds % 10 == 0) {
             ASSERT_TRUE(machine.DoString("collectgarbage('collect')"));
+        }
         platform::ClearMessageBoxLog();
         ASSERT_EQ(lua_gettop(L), 0);
     }
@@ -245,6 +246,8 @@ TEST_F(LuaApiFuzz, ScriptsThatOnceBrokeTheProgram) {
         "local w = CBaseWidget('gone', 1) root:AddWidget(w) root:RemoveWidget(w) fz_gone = w",
         "collectgarbage() local t = tostring(fz_gone) local e = fz_gone == root local f = root == fz_gone",
         "local ok = pcall(function() return fz_gone .. '' end) ok = pcall(function() return #fz_gone end)",
+        // luabind's operator dispatcher aborted on an object on the right only.
+        "local ok = pcall(function() return 'text' .. root end) ok = pcall(function() return 1 + root end)",
     };
     for (const char* script : scripts) {
         machine.DoString(script);
@@ -252,7 +255,7 @@ TEST_F(LuaApiFuzz, ScriptsThatOnceBrokeTheProgram) {
         Frame();
         ASSERT_EQ(lua_gettop(machine.GetState()), 0) << script;
     }
-    EXPECT_TRUE(machine.DoString("assert(not (fz_gone == root)) assert(tostring(fz_gone):find('CBaseWidget'))"));
+    EXPECT_TRUE(machine.DoString("assert(not (fz_gone == root)) assert(tostring(fz_gone) == 'CBaseWidget object (gone)')"));
 }
 
 }  // namespace
