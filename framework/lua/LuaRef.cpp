@@ -66,9 +66,10 @@ int GuardedOperator(lua_State* L) {
     // luabind's dispatcher takes its object from the left operand only (and
     // aborts without one, as in "text" .. widget).
     if (!luabind::detail::get_instance(L, 1)) {
-        const luabind::detail::object_rep* right = arguments >= 2 ? luabind::detail::get_instance(L, 2) : nullptr;
-        return luaL_error(L, "%s has no operator with a %s on its left", right ? right->crep()->name() : "the object",
-                          luaL_typename(L, 1));
+        const luabind::detail::object_rep* right =
+            arguments >= 2 ? luabind::detail::get_instance(L, 2) : nullptr;
+        return luaL_error(L, "%s has no operator with a %s on its left",
+                          right ? right->crep()->name() : "the object", luaL_typename(L, 1));
     }
     // An operator the class does not define: luabind's own error for it
     // leaks its message text, so the error is raised here.
@@ -88,7 +89,8 @@ int GuardedOperator(lua_State* L) {
 
 void GuardClass(lua_State* L, luabind::detail::class_rep* crep) {
     static const char* const kOperators[] = {"__tostring", "__eq", "__lt", "__le", "__concat", "__len",
-                                             "__unm", "__add", "__sub", "__mul", "__div", "__mod", "__pow"};
+                                             "__unm", "__add", "__sub", "__mul", "__div", "__mod", "__pow",
+                                             "__call"};
     lua_rawgeti(L, LUA_REGISTRYINDEX, crep->metatable_ref());
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -103,7 +105,9 @@ void GuardClass(lua_State* L, luabind::detail::class_rep* crep) {
             continue;
         }
         const std::string key(name);
-        lua_pushinteger(L, key == "__tostring" ? text_operator : key == "__eq" ? equality_operator : other_operator);
+        const GuardKind kind =
+            key == "__tostring" ? text_operator : key == "__eq" ? equality_operator : other_operator;
+        lua_pushinteger(L, kind);
         lua_pushstring(L, name);
         lua_pushcclosure(L, &GuardedOperator, 3);
         lua_pushstring(L, name);

@@ -240,7 +240,8 @@ public:
     // script or the program owns.
     void Expect(const std::string& operation) const {
         if (mKind == foreign)
-            throw std::invalid_argument(operation + ": the argument is not a " + LuaClassName(typeid(T)) + ".");
+            throw std::invalid_argument(operation + ": the argument is not a " + LuaClassName(typeid(T)) +
+                                        ".");
         if (mKind == unowned)
             throw std::runtime_error(operation + ": the " + LuaClassName(typeid(T)) +
                                      " belongs to neither the script nor the program.");
@@ -291,7 +292,8 @@ struct default_converter<T*, std::enable_if_t<kv::lua::kIsShared<T> && !std::is_
 };
 
 template <class T>
-struct default_converter<T const*, std::enable_if_t<kv::lua::kIsShared<T>>> : detail::const_pointer_converter {
+struct default_converter<T const*, std::enable_if_t<kv::lua::kIsShared<T>>>
+    : detail::const_pointer_converter {
     using detail::const_pointer_converter::apply;
     boost::shared_ptr<const void> keep;
 

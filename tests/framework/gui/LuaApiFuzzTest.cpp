@@ -166,6 +166,8 @@ function fuzz_step(count)
       local o, p = pool[rnd(#pool)], value()
       pcall(tostring, o) pcall(function() return o == p end) pcall(function() return o .. '' end)
       pcall(function() return #o end) pcall(function() return o < p end) pcall(class_info, o)
+      pcall(function() return p .. o end) pcall(function() return o(p) end)
+      pcall(function() o.fz_field = p end) pcall(function() return o.fz_field end)
     end
     if rnd(50) == 1 then
       for j = #pool, 1, -1 do if rnd(3) == 1 then table.remove(pool, j) end end
@@ -248,6 +250,8 @@ TEST_F(LuaApiFuzz, ScriptsThatOnceBrokeTheProgram) {
         "local ok = pcall(function() return fz_gone .. '' end) ok = pcall(function() return #fz_gone end)",
         // luabind's operator dispatcher aborted on an object on the right only.
         "local ok = pcall(function() return 'text' .. root end) ok = pcall(function() return 1 + root end)",
+        // luabind's error for a missing operator leaked its message text.
+        "local ok = pcall(function() return root(1) end) ok = pcall(function() return root < root end)",
     };
     for (const char* script : scripts) {
         machine.DoString(script);
