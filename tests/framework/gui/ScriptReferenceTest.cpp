@@ -11,10 +11,12 @@
 
 #include "GuiTestResources.h"
 #include "framework/graphics/ParticleLuaApi.h"
+#include "framework/gui/CLoader.h"
 #include "framework/gui/CWidgetComposition.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaTestSupport.h"
+#include "support/TempDir.h"
 
 using kv::lua::CLua;
 
@@ -130,6 +132,25 @@ INSTANTIATE_TEST_SUITE_P(
              "root:RemoveWidget('fx')",
              "pw:Start()", "CParticleWidget"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A reload re-applies a template, and a composite widget replaces its parts:
+// the script's reference to an old part must not reach freed memory.
+TEST_F(ScriptReferences, APartRebuiltByATemplateIsGone) {
+    testing_support::TempDir dir;
+    kv::gui::CLoader loader(false);
+    loader.LoadFile(dir.Write("push.xml", "<templates><push id='b' image='PIC' label_font='FONT_TEST' "
+                                          "label_text='One'/></templates>"));
+    ASSERT_TRUE(loader.GetTemplate("push"));
+    luabind::globals(machine.GetState())["push"] = loader.GetTemplate("push");
+    Run("root:AddWidget(CButtonWidget(push)) part = ConvertToCButtonWidget(root:GetWidget('b')):GetWidget('')");
+    Settle();
+    EXPECT_EQ("still there", Gone("part:GetId()"));
+    root->GetWidget("b")->LoadTemplate(*loader.GetTemplate("push"));  // what a reload does
+    Settle();
+    EXPECT_NE(Gone("part:GetId()").find("CImageWidget: the object no longer exists"), std::string::npos)
+        << Gone("part:GetId()");
+    EXPECT_EQ("still there", Gone("root:GetWidget('b'):GetId()"));
+}
 
 // ---- adoption: one owner, shared or refused, never lost ----
 
