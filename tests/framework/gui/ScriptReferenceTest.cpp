@@ -142,12 +142,13 @@ TEST_F(ScriptReferences, APartRebuiltByATemplateIsGone) {
                                           "label_text='One'/></templates>"));
     ASSERT_TRUE(loader.GetTemplate("push"));
     luabind::globals(machine.GetState())["push"] = loader.GetTemplate("push");
+    // The button's first unnamed part is its caption.
     Run("root:AddWidget(CButtonWidget(push)) part = ConvertToCButtonWidget(root:GetWidget('b')):GetWidget('')");
     Settle();
     EXPECT_EQ("still there", Gone("part:GetId()"));
     root->GetWidget("b")->LoadTemplate(*loader.GetTemplate("push"));  // what a reload does
     Settle();
-    EXPECT_NE(Gone("part:GetId()").find("CImageWidget: the object no longer exists"), std::string::npos)
+    EXPECT_NE(Gone("part:GetId()").find("CLabelWidget: the object no longer exists"), std::string::npos)
         << Gone("part:GetId()");
     EXPECT_EQ("still there", Gone("root:GetWidget('b'):GetId()"));
 }
