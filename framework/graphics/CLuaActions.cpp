@@ -5,8 +5,6 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/string.hpp>
 
-#include <luabind/shared_ptr_converter.hpp>
-
 #include "framework/graphics/CParticleNode.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLuaRefSerializator.h"
@@ -15,34 +13,11 @@ namespace kv::graphics {
 
 namespace {
 
-bool ShouldReport(const CParticleNode* node, const void* source, bool reportedWithoutNode) {
+bool ShouldReport(const CParticleNode* node, std::uint64_t source, bool reportedWithoutNode) {
     return node ? !node->HasReportedScriptFailure(source) : !reportedWithoutNode;
 }
 
-// Compiles (luaL_loadstring) and runs a chunk of Lua text. True when it ran
-// (or there was no machine or state to run it on), false when it failed; a
-// failure shows the machine's error boxes only when `report` is set.
-bool RunScriptText(kv::lua::CLua* machine, const std::string& code, bool report) {
-    if (!machine)
-        return true;
-    lua_State* L = machine->GetState();
-    if (!L)
-        return true;
-    const int top = lua_gettop(L);
-    if (luaL_loadstring(L, code.c_str()) == LUA_OK && lua_pcall(L, 0, 0, 0) == LUA_OK)
-        return true;
-    if (report) {
-        try {
-            machine->OnError(L, nullptr);
-        } catch (...) {
-            // A failing report must not end the particle update.
-        }
-    }
-    lua_settop(L, top);
-    return false;
-}
-
-void NoteFailure(CParticleNode* node, const void* source, bool& reportedWithoutNode) {
+void NoteFailure(CParticleNode* node, std::uint64_t source, bool& reportedWithoutNode) {
     if (node)
         node->NoteScriptFailure(source);
     else
@@ -54,16 +29,11 @@ void NoteFailure(CParticleNode* node, const void* source, bool& reportedWithoutN
 void CLuaAction::Do(CParticleNode* node, float dt) {
     if (!mLua || mFunction.empty())
         return;
-    const bool report = ShouldReport(node, this, mReportedWithoutNode);
-    // The script gets the node shared, so a reference it keeps cannot
-    // outlive the node; a node that nothing shares goes as a plain pointer.
-    bool ok;
-    if (const auto owned = node ? node->weak_from_this().lock() : CParticleNode::NodePtr())
-        ok = kv::lua::CLua::CallChecked(mLua, mFunction, report, owned, dt);
-    else
-        ok = kv::lua::CLua::CallChecked(mLua, mFunction, report, node, dt);
-    if (!ok)
-        NoteFailure(node, this, mReportedWithoutNode);
+    const bool report = ShouldReport(node, mSourceId.Value(), mReportedWithoutNode);
+    // The script sees the node through a checked reference: one it keeps
+    // cannot outlive the node.
+    if (!kv::lua::CLua::CallChecked(mLua, mFunction, report, node, dt))
+        NoteFailure(node, mSourceId.Value(), mReportedWithoutNode);
 }
 
 template <class Archive>
@@ -81,8 +51,9 @@ void CLuaStringAction::Do(CParticleNode* node, float dt) {
         return;
     if (!mLua || mCode.empty())
         return;
-    if (!RunScriptText(mLua, mCode, ShouldReport(node, this, mReportedWithoutNode)))
-        NoteFailure(node, this, mReportedWithoutNode);
+    // The machine's own runner: the whole text, NUL bytes included.
+    if (mLua->GetState() && !mLua->DoString(mCode, ShouldReport(node, mSourceId.Value(), mReportedWithoutNode)))
+        NoteFailure(node, mSourceId.Value(), mReportedWithoutNode);
 }
 
 template <class Archive>

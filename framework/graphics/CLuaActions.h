@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/graphics/CParticleAction.h"
+#include "framework/graphics/ScriptSourceId.h"
 
 namespace kv::lua {
 class CLua;
@@ -37,6 +38,7 @@ private:
     kv::lua::CLua* mLua = nullptr;  // not owned
     std::string mFunction;
     bool mReportedWithoutNode = false;
+    CScriptSourceId mSourceId;  // not archived
 };
 
 // Runs the Lua text on each active step; failures are reported as above.
@@ -57,6 +59,7 @@ private:
     kv::lua::CLua* mLua = nullptr;  // not owned
     std::string mCode;
     bool mReportedWithoutNode = false;
+    CScriptSourceId mSourceId;  // not archived
 };
 
 }  // namespace kv::graphics

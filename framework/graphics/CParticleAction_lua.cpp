@@ -1,9 +1,6 @@
 #include "framework/graphics/CParticleAction_lua.h"
 
 #include <luabind/luabind.hpp>
-#include <luabind/shared_ptr_converter.hpp>
-
-#include <boost/make_shared.hpp>
 
 #include "framework/graphics/CColorActions.h"
 #include "framework/graphics/CDieOnChildDiesAction.h"
@@ -12,23 +9,26 @@
 #include "framework/graphics/CParticleNode.h"
 #include "framework/graphics/CTransformActions.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::graphics {
 
 namespace {
 
 template <class T>
-using Action = luabind::class_<T, CParticleAction, boost::shared_ptr<T>>;
+kv::lua::LuaClass<T, CParticleAction> Action(const char* name) {
+    return kv::lua::BindClass<T, CParticleAction>(name);
+}
 
-boost::shared_ptr<CFadeAction> MakeFadeAction(double from, double to) {
-    return boost::make_shared<CFadeAction>(TruncateToInt(static_cast<float>(from)),
-                                           TruncateToInt(static_cast<float>(to)));
+kv::lua::LuaRef<CParticleAction> MakeFadeAction(double from, double to) {
+    return kv::lua::LuaRef<CParticleAction>(
+        new CFadeAction(TruncateToInt(static_cast<float>(from)), TruncateToInt(static_cast<float>(to))));
 }
 
 }  // namespace
 
 luabind::scope LuaBindCParticleAction() {
-    return luabind::class_<CParticleAction, boost::shared_ptr<CParticleAction>>("CParticleAction")
+    return kv::lua::BindClass<CParticleAction>("CParticleAction")
         .def("OnceActionTime", &CParticleAction::OnceActionTime)
         .def("PeriodActionTime", &CParticleAction::PeriodActionTime)
         .def("StartActionTime", &CParticleAction::StartActionTime)

@@ -5,8 +5,6 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/string.hpp>
 
-#include <luabind/shared_ptr_converter.hpp>
-
 #include "framework/graphics/CParticleNode.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/CLuaRefSerializator.h"
@@ -15,20 +13,15 @@ namespace kv::graphics {
 
 namespace {
 
-// Calls the function with the node (shared, so that a script keeping it
-// cannot outlive it) and the further arguments. A failure is reported once
-// per node and emitter; later failures of the same pair stay silent.
+// Calls the function with the node (a checked reference, so that a script
+// keeping it cannot outlive it) and the further arguments. A failure is
+// reported once per node and emitter; later failures of the same pair stay
+// silent.
 template <typename... Args>
-void CallWithNode(const CParticleEmitter* emitter, kv::lua::CLua* machine,
-                  const std::string& function, CParticleNode* node, bool& reportedWithoutNode,
-                  const Args&... args) {
+void CallWithNode(std::uint64_t emitter, kv::lua::CLua* machine, const std::string& function,
+                  CParticleNode* node, bool& reportedWithoutNode, const Args&... args) {
     const bool report = node ? !node->HasReportedScriptFailure(emitter) : !reportedWithoutNode;
-    bool ok;
-    if (const auto owned = node ? node->weak_from_this().lock() : CParticleNode::NodePtr())
-        ok = kv::lua::CLua::CallChecked(machine, function, report, owned, args...);
-    else
-        ok = kv::lua::CLua::CallChecked(machine, function, report, node, args...);
-    if (ok)
+    if (kv::lua::CLua::CallChecked(machine, function, report, node, args...))
         return;
     if (node)
         node->NoteScriptFailure(emitter);
@@ -54,7 +47,7 @@ void CLuaEmitter::Emit(CParticleNode* node) {
     // Reset first: the called script may emit through this emitter again.
     mTime = 0;
     if (mLua && !mFunction.empty())
-        CallWithNode(this, mLua, mFunction, node, mReportedWithoutNode);
+        CallWithNode(mSourceId.Value(), mLua, mFunction, node, mReportedWithoutNode);
 }
 
 template <class Archive>
@@ -83,7 +76,7 @@ void CLuaParamStringEmitter::Emit(CParticleNode* node) {
     mTime = 0;
     if (mLua && mLua == kv::lua::CLua::FindById(kGeneralMachineId) && !mFunction.empty() &&
         !mParameter.empty())
-        CallWithNode(this, mLua, mFunction, node, mReportedWithoutNode, mParameter);
+        CallWithNode(mSourceId.Value(), mLua, mFunction, node, mReportedWithoutNode, mParameter);
 }
 
 template <class Archive>

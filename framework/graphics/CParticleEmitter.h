@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "framework/graphics/ScriptSourceId.h"
+
 namespace kv::lua {
 class CLua;
 }
@@ -69,6 +71,7 @@ private:
     float mPeriod = 0;
     float mTime = 0;
     bool mReportedWithoutNode = false;  // a failure of a call made without a node
+    CScriptSourceId mSourceId;  // not archived
 };
 
 // The same with a text parameter, and only on the application's general Lua
@@ -102,6 +105,7 @@ private:
     float mPeriod = 0;
     float mTime = 0;
     bool mReportedWithoutNode = false;  // a failure of a call made without a node
+    CScriptSourceId mSourceId;  // not archived
 };
 
 }  // namespace kv::graphics

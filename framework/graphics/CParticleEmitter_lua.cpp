@@ -1,16 +1,16 @@
 #include "framework/graphics/CParticleEmitter_lua.h"
 
 #include <luabind/luabind.hpp>
-#include <luabind/shared_ptr_converter.hpp>
 
 #include "framework/graphics/CParticleEmitter.h"
 #include "framework/graphics/CParticleNode.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::graphics {
 
 luabind::scope LuaBindCParticleEmitter() {
-    return luabind::class_<CParticleEmitter, boost::shared_ptr<CParticleEmitter>>("CParticleEmitter")
+    return kv::lua::BindClass<CParticleEmitter>("CParticleEmitter")
         .def("Update", &CParticleEmitter::Update)
         .def("Emit", &CParticleEmitter::Emit)
         .def("Start", &CParticleEmitter::Start)
@@ -18,13 +18,12 @@ luabind::scope LuaBindCParticleEmitter() {
 }
 
 luabind::scope LuaBindCLuaEmitter() {
-    return luabind::class_<CLuaEmitter, CParticleEmitter, boost::shared_ptr<CLuaEmitter>>("CLuaEmitter")
+    return kv::lua::BindClass<CLuaEmitter, CParticleEmitter>("CLuaEmitter")
         .def(luabind::constructor<kv::lua::CLua*, const std::string&, float>());
 }
 
 luabind::scope LuaBindCLuaParamStringEmitter() {
-    return luabind::class_<CLuaParamStringEmitter, CParticleEmitter,
-                           boost::shared_ptr<CLuaParamStringEmitter>>("CLuaParamStringEmitter")
+    return kv::lua::BindClass<CLuaParamStringEmitter, CParticleEmitter>("CLuaParamStringEmitter")
         .def(luabind::constructor<kv::lua::CLua*, const std::string&, const std::string&, float>());
 }
 

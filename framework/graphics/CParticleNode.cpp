@@ -180,14 +180,14 @@ bool CParticleNode::HoldsBelow(const CParticleNode* node) const {
     return false;
 }
 
-bool CParticleNode::NoteScriptFailure(const void* source) {
+bool CParticleNode::NoteScriptFailure(std::uint64_t source) {
     if (HasReportedScriptFailure(source))
         return false;
     mReportedFailures.push_back(source);
     return true;
 }
 
-bool CParticleNode::HasReportedScriptFailure(const void* source) const {
+bool CParticleNode::HasReportedScriptFailure(std::uint64_t source) const {
     return std::find(mReportedFailures.begin(), mReportedFailures.end(), source) !=
            mReportedFailures.end();
 }

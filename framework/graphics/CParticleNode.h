@@ -11,6 +11,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/smart_ptr/enable_shared_from_this.hpp>
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
@@ -105,9 +106,10 @@ public:
     const kv::gui::CImage& GetImage() const { return mImage; }
 
     // Script failures of this node's actions and emitter are reported once
-    // per node and source: true the first time a source reports, false after.
-    bool NoteScriptFailure(const void* source);
-    bool HasReportedScriptFailure(const void* source) const;
+    // per node and source (a CScriptSourceId value): true the first time a
+    // source reports, false after.
+    bool NoteScriptFailure(std::uint64_t source);
+    bool HasReportedScriptFailure(std::uint64_t source) const;
 
 protected:
     kv::gui::CImage mImage;
@@ -162,7 +164,7 @@ private:
     // Not archived: bookkeeping of the walks and of reported failures.
     unsigned mClearCount = 0;  // bumped whenever the children list is emptied
     bool mUpdating = false;
-    std::vector<const void*> mReportedFailures;
+    std::vector<std::uint64_t> mReportedFailures;
 };
 
 }  // namespace kv::graphics

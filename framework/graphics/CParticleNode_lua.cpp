@@ -1,56 +1,74 @@
 #include "framework/graphics/CParticleNode_lua.h"
 
-#include <luabind/dependency_policy.hpp>
 #include <luabind/luabind.hpp>
-#include <luabind/shared_ptr_converter.hpp>
-
-#include <boost/make_shared.hpp>
 
 #include <cmath>
 
 #include "framework/graphics/CParticleNode.h"
 #include "framework/graphics/CTextParticleNode.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::graphics {
 
 namespace {
 
-using NodePtr = CParticleNode::NodePtr;
-using EmitterPtr = CParticleNode::EmitterPtr;
+using kv::lua::Adopted;
+using NodeRef = kv::lua::LuaRef<CParticleNode>;
 
 // A non-integral or negative index from Lua finds nothing, rather than
 // wrapping round as an unsigned conversion would.
-NodePtr LuaGetParticle(const CParticleNode& node, double index) {
+CParticleNode* LuaGetParticle(const CParticleNode& node, double index) {
     if (!(index >= 0) || index >= static_cast<double>(node.GetParticleNumber()))
-        return NodePtr();
-    return node.GetParticlePtr(static_cast<unsigned>(index));
+        return nullptr;
+    return node.GetParticlePtr(static_cast<unsigned>(index)).get();
 }
 
-kv::gui::CImage& LuaGetImage(CParticleNode& node) { return node.GetImage(); }
-const kv::gui::CImage& LuaGetConstImage(const CParticleNode& node) { return node.GetImage(); }
+// The image lives inside its node: the script's reference ends with it.
+kv::lua::LuaRef<kv::gui::CImage> LuaGetImage(CParticleNode& node) {
+    return kv::lua::LuaRef<kv::gui::CImage>::Part(node, node.GetImage());
+}
 
-NodePtr MakeNode() { return boost::make_shared<CParticleNode>(); }
-NodePtr MakeNodeWithEmitter(const EmitterPtr& emitter, bool eternal) {
-    return boost::make_shared<CParticleNode>(emitter, eternal);
+// The node takes the action or child over; one the node ignores (itself, or
+// a node above it) stays the script's.
+void LuaAddAction(CParticleNode& node, const Adopted<CParticleAction>& action) {
+    action.Expect("AddAction");
+    node.AddAction(action.Get());
+    action.Commit();
 }
-boost::shared_ptr<CTextParticleNode> MakeTextNode() { return boost::make_shared<CTextParticleNode>(); }
-boost::shared_ptr<CTextParticleNode> MakeTextNodeWithText(const std::string& text,
-                                                          const std::string& font) {
-    return boost::make_shared<CTextParticleNode>(text, font);
+
+void LuaInsertParticle(CParticleNode& node, const Adopted<CParticleNode>& child) {
+    child.Expect("InsertParticle");
+    if (!child || child.Get().get() == &node || child->HoldsBelow(&node))
+        return;
+    node.InsertParticle(child.Get());
+    child.Commit();
 }
-boost::shared_ptr<CTextParticleNode> MakeTextNodeWithEmitter(const EmitterPtr& emitter,
-                                                             const std::string& text,
-                                                             const std::string& font, bool eternal) {
-    return boost::make_shared<CTextParticleNode>(emitter, text, font, eternal);
+
+NodeRef MakeNode() { return NodeRef(new CParticleNode()); }
+NodeRef MakeNodeWithEmitter(const Adopted<CParticleEmitter>& emitter, bool eternal) {
+    emitter.Expect("CParticleNode");
+    NodeRef node(new CParticleNode(emitter.Get(), eternal));
+    emitter.Commit();
+    return node;
+}
+NodeRef MakeTextNode() { return NodeRef(new CTextParticleNode()); }
+NodeRef MakeTextNodeWithText(const std::string& text, const std::string& font) {
+    return NodeRef(new CTextParticleNode(text, font));
+}
+NodeRef MakeTextNodeWithEmitter(const Adopted<CParticleEmitter>& emitter, const std::string& text,
+                                const std::string& font, bool eternal) {
+    emitter.Expect("CTextParticleNode");
+    NodeRef node(new CTextParticleNode(emitter.Get(), text, font, eternal));
+    emitter.Commit();
+    return node;
 }
 
 }  // namespace
 
 luabind::scope LuaBindCParticleNode() {
-    using luabind::class_;
-    return class_<CParticleNode, NodePtr>("CParticleNode")
-        .def("AddAction", &CParticleNode::AddAction)
-        .def("InsertParticle", &CParticleNode::InsertParticle)
+    return kv::lua::BindClass<CParticleNode>("CParticleNode")
+        .def("AddAction", &LuaAddAction)
+        .def("InsertParticle", &LuaInsertParticle)
         .def("SetLifetime", &CParticleNode::SetLifetime)
         .def("GetLifetime", &CParticleNode::GetLifetime)
         .def("GetLifeCounter", &CParticleNode::GetLifeCounter)
@@ -68,8 +86,7 @@ luabind::scope LuaBindCParticleNode() {
         .def("SetAccel", &CParticleNode::SetAccel)
         .def("GetAccel", &CParticleNode::GetAccel)
         .def("SetImage", &CParticleNode::SetImage)
-        .def("GetImage", &LuaGetImage, luabind::dependency(luabind::result, _1))
-        .def("GetImage", &LuaGetConstImage, luabind::dependency(luabind::result, _1))
+        .def("GetImage", &LuaGetImage)
         .def("SetEternal", &CParticleNode::SetEternal)
         .def("SetDrawMode", &CParticleNode::SetDrawMode)
         .def("IsEternal", &CParticleNode::IsEternal)
@@ -85,8 +102,7 @@ luabind::scope LuaBindCParticleNode() {
 }
 
 luabind::scope LuaBindCTextParticleNode() {
-    return luabind::class_<CTextParticleNode, CParticleNode, boost::shared_ptr<CTextParticleNode>>(
-        "CTextParticleNode");
+    return kv::lua::BindClass<CTextParticleNode, CParticleNode>("CTextParticleNode");
 }
 
 luabind::scope LuaBindParticleNodeFactories() {

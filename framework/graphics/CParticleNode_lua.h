@@ -3,11 +3,11 @@
 
 namespace kv::graphics {
 
-// Nodes, actions and emitters are held in Lua by boost::shared_ptr: what a
-// script makes lives in a shared pointer from the start, so handing it to a
-// node or widget shares it instead of moving it, and whatever a script is
-// given (a child, a root node, the node of a Lua action) stays alive while
-// the script keeps it. GetImage's result keeps its node alive the same way.
+// Nodes, actions and emitters reach scripts as checked references
+// (framework/lua/LuaRef.h): what a script makes is the script's until a node,
+// a node factory or a particle widget adopts it; whatever a script is given
+// (a child, a root node, the node of a Lua action, a node's image) is only
+// seen, and using it after it is gone is a Lua error.
 
 // Classes "CParticleNode" and "CTextParticleNode" (no Lua constructors).
 luabind::scope LuaBindCParticleNode();

@@ -1,33 +1,40 @@
 #include "framework/graphics/CParticleWidget_lua.h"
 
-#include <luabind/adopt_policy.hpp>
 #include <luabind/luabind.hpp>
-#include <luabind/shared_ptr_converter.hpp>
 
 #include "framework/graphics/CParticleAction.h"
 #include "framework/graphics/CParticleWidget.h"
 #include "framework/gui/CBaseWidget_lua.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::gui {
 
 namespace {
 
-CParticleWidget::NodePtr LuaGetParticleNode(const CParticleWidget& widget, double index) {
+using WidgetRef = kv::lua::LuaRef<CBaseWidget>;
+
+kv::graphics::CParticleNode* LuaGetParticleNode(const CParticleWidget& widget, double index) {
     if (!(index >= 0) || index >= static_cast<double>(widget.GetParticleNodeCount()))
-        return CParticleWidget::NodePtr();
-    return widget.GetParticleNodePtr(static_cast<unsigned>(index));
+        return nullptr;
+    return widget.GetParticleNodePtr(static_cast<unsigned>(index)).get();
 }
 
-CParticleWidget* MakeWidget() { return new CParticleWidget(); }
-CParticleWidget* MakeWidgetWithId(const std::string& id, double layer) {
-    return new CParticleWidget(id, kv::graphics::TruncateToInt(static_cast<float>(layer)));
+void LuaAddParticleNode(CParticleWidget& widget, const kv::lua::Adopted<kv::graphics::CParticleNode>& node) {
+    node.Expect("AddParticleNode");
+    widget.AddParticleNode(node.Get());
+    node.Commit();
+}
+
+WidgetRef MakeWidget() { return WidgetRef(new CParticleWidget()); }
+WidgetRef MakeWidgetWithId(const std::string& id, double layer) {
+    return WidgetRef(new CParticleWidget(id, kv::graphics::TruncateToInt(static_cast<float>(layer))));
 }
 
 }  // namespace
 
 luabind::scope LuaBindCParticleWidget() {
-    return luabind::class_<CParticleWidget, CBaseWidget>("CParticleWidget")
-        .def("AddParticleNode", &CParticleWidget::AddParticleNode)
+    return kv::lua::BindClass<CParticleWidget, CBaseWidget>("CParticleWidget")
+        .def("AddParticleNode", &LuaAddParticleNode)
         .def("GetParticleNode", &LuaGetParticleNode)
         .def("Update", &CParticleWidget::Update)
         .def("Start", &CParticleWidget::Start)
@@ -40,8 +47,7 @@ luabind::scope LuaBindConvertToCParticleWidget() {
 }
 
 luabind::scope LuaBindCParticleWidgetFactory() {
-    return luabind::def("CParticleWidget", &MakeWidget, luabind::adopt(luabind::result)),
-           luabind::def("CParticleWidget", &MakeWidgetWithId, luabind::adopt(luabind::result));
+    return luabind::def("CParticleWidget", &MakeWidget), luabind::def("CParticleWidget", &MakeWidgetWithId);
 }
 
 }  // namespace kv::gui

@@ -4,8 +4,8 @@
 namespace kv::gui {
 
 // Class "CParticleWidget" (Lua base CBaseWidget), held like every widget by
-// plain pointer so that AddWidget can adopt it. AddParticleNode shares the
-// node; GetParticleNode gives a shared node or nil.
+// a checked reference so that AddWidget can adopt it. AddParticleNode adopts
+// the node; GetParticleNode gives an observing reference or nil.
 luabind::scope LuaBindCParticleWidget();
 // The global ConvertToCParticleWidget (CBaseWidget) -> the same object or nil.
 luabind::scope LuaBindConvertToCParticleWidget();

@@ -2,6 +2,7 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
 
 #include "framework/gui/ResourceManagerPointer.h"
@@ -26,8 +27,7 @@ CTextParticleNode::CTextParticleNode(const EmitterPtr& emitter, const std::strin
     RebuildImage();
 }
 
-// The image wrapper only points at the owned picture; it is dropped with it.
-CTextParticleNode::~CTextParticleNode() { mImage.SetImage(static_cast<Sexy::Image*>(nullptr)); }
+CTextParticleNode::~CTextParticleNode() = default;
 
 void CTextParticleNode::RebuildImage() {
     if (mText.empty() || mFontId.empty())
@@ -43,7 +43,7 @@ void CTextParticleNode::RebuildImage() {
     const int width = font->StringWidth(" " + mText + " ");
     if (mOwnedImage)
         return;
-    auto image = std::make_unique<Sexy::MemoryImage>();
+    auto image = boost::make_shared<Sexy::MemoryImage>();
     if (!image->Create(width, height))
         return;
     {
@@ -53,8 +53,8 @@ void CTextParticleNode::RebuildImage() {
         g.WriteString(mText, font->CharWidth(' '), height - font->GetDescent());
     }
     image->BitsChanged();
-    mOwnedImage = std::move(image);
-    mImage.SetImage(mOwnedImage.get());
+    mOwnedImage = image;
+    mImage.SetImage(boost::shared_ptr<Sexy::Image>(image));
     mImage.AddFlags(kv::gui::CImage::center_pos);
 }
 

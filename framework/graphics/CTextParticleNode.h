@@ -7,7 +7,8 @@
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 
-#include <memory>
+#include <boost/shared_ptr.hpp>
+
 #include <string>
 
 #include "framework/graphics/CParticleNode.h"
@@ -52,7 +53,9 @@ private:
     }
     BOOST_SERIALIZATION_SPLIT_MEMBER()
 
-    std::unique_ptr<Sexy::MemoryImage> mOwnedImage;
+    // Shared with every copy of the node's image (a script's image widget,
+    // say), so that none of them outlives the picture.
+    boost::shared_ptr<Sexy::MemoryImage> mOwnedImage;
     std::string mText;
     std::string mFontId;
 };

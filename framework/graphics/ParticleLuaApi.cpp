@@ -8,6 +8,7 @@
 #include "framework/graphics/CParticleNode_lua.h"
 #include "framework/graphics/CParticleWidget_lua.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::graphics {
 
@@ -44,6 +45,7 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     entries, LuaBindCFadeActionFactory();
     entries, kv::gui::LuaBindCParticleWidgetFactory();
     luabind::module(L)[entries];
+    kv::lua::GuardScriptReferences(L);
 }
 
 }  // namespace kv::graphics

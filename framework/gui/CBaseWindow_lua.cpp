@@ -8,9 +8,8 @@
 namespace kv::gui {
 
 luabind::scope LuaBindCBaseWindow() {
-    using luabind::class_;
     using luabind::constructor;
-    return class_<CBaseWindow, CWidgetComposition>("CBaseWindow")
+    return kv::lua::BindClass<CBaseWindow, CWidgetComposition>("CBaseWindow")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const CImage&, const std::string&, int>())
         .def("Close", &CBaseWindow::Close)

@@ -10,7 +10,7 @@ namespace kv::gui {
 luabind::scope LuaBindCButtonWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CButtonWidget, CWidgetComposition>("CButtonWidget")
+    return kv::lua::BindClass<CButtonWidget, CWidgetComposition>("CButtonWidget")
         .def(constructor<const CImage&, const CFont&, const std::string&, const std::string&, int>())
         .def(constructor<const CLoader::CTemplate*>())
         .enum_("states")[value("normal", CButtonWidget::normal), value("over", CButtonWidget::over),

@@ -7,10 +7,19 @@
 
 namespace kv::gui {
 
+namespace {
+
+void LuaSetLabelDistance(CCheckboxWidget& box, int distance) {
+    CheckScriptPixels("SetLabelDistance", static_cast<float>(distance));
+    box.SetLabelDistance(distance);
+}
+
+}  // namespace
+
 luabind::scope LuaBindCCheckboxWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CCheckboxWidget, CWidgetComposition>("CCheckboxWidget")
+    return kv::lua::BindClass<CCheckboxWidget, CWidgetComposition>("CCheckboxWidget")
         .def(constructor<const CImage&, const CFont&, const std::string&, const std::string&, int>())
         .def(constructor<const CLoader::CTemplate*>())
         .enum_("positions")[value("pos_left", CCheckboxWidget::pos_left),
@@ -18,7 +27,7 @@ luabind::scope LuaBindCCheckboxWidget() {
                             value("pos_top", CCheckboxWidget::pos_top),
                             value("pos_bottom", CCheckboxWidget::pos_bottom)]
         .def("SetLabelColor", &CCheckboxWidget::SetLabelColor)
-        .def("SetLabelDistance", &CCheckboxWidget::SetLabelDistance)
+        .def("SetLabelDistance", &LuaSetLabelDistance)
         .def("SetLabelPos", &CCheckboxWidget::SetLabelPos)
         .def("Check", &CCheckboxWidget::Check)
         .def("IsChecked", &CCheckboxWidget::IsChecked);

@@ -17,7 +17,7 @@ std::string LuaGetText(const CEditWidget& edit) { return edit.GetText(); }
 luabind::scope LuaBindCEditWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CEditWidget, CWidgetComposition>("CEditWidget")
+    return kv::lua::BindClass<CEditWidget, CWidgetComposition>("CEditWidget")
         .def(constructor<const std::string&, const CImage&, const CFont&, const CInsets<float>&, const std::string&,
                          int>())
         .def(constructor<const CLoader::CTemplate*>())

@@ -10,7 +10,7 @@ namespace kv::gui {
 
 luabind::scope LuaBindCFlashHintWidget() {
     using luabind::constructor;
-    return luabind::class_<CFlashHintWidget, CLuaWindow>("CFlashHintWidget")
+    return kv::lua::BindClass<CFlashHintWidget, CLuaWindow>("CFlashHintWidget")
         .def(constructor<const CImage&, const CImage&, const CImage&, const std::string&, kv::lua::CLua*,
                          const std::string&, int>())
         .def(constructor<const CLoader::CTemplate*>())

@@ -9,7 +9,7 @@ namespace kv::gui {
 
 luabind::scope LuaBindCFlashWidget() {
     using luabind::constructor;
-    return luabind::class_<CFlashWidget, CBaseWidget>("CFlashWidget")
+    return kv::lua::BindClass<CFlashWidget, CBaseWidget>("CFlashWidget")
         .def(constructor<const std::string&, const std::string&, int>())
         .def(constructor<const CLoader::CTemplate*>())
         .def("PlayFlash", &CFlashWidget::PlayFlash);

@@ -3,13 +3,14 @@
 #include <luabind/luabind.hpp>
 
 #include "framework/gui/CHyperlinkWidget.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::gui {
 
 // An index out of range throws, which luabind turns into a Lua error.
 luabind::scope LuaBindCHyperlinkWidget() {
     using luabind::constructor;
-    return luabind::class_<CHyperlinkWidget, CWidgetComposition>("CHyperlinkWidget")
+    return kv::lua::BindClass<CHyperlinkWidget, CWidgetComposition>("CHyperlinkWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const CFont&, const std::string&, const std::string&, int>())
         .def("SetJustification", &CHyperlinkWidget::SetJustification)

@@ -49,6 +49,7 @@ CImage::CImage(const std::string& id) { SetImage(id); }
 
 void CImage::SetImage(Sexy::Image* image) {
     mImage = image;
+    mOwnedImage.reset();
     mId.clear();
     const CIntVector cel = GetImageSize();
     if (mSourceRect.mX == 0 && mSourceRect.mY == 0 && mSourceRect.mWidth == 0 &&
@@ -58,12 +59,20 @@ void CImage::SetImage(Sexy::Image* image) {
         mSize = cel;
 }
 
+void CImage::SetImage(const boost::shared_ptr<Sexy::Image>& image) {
+    SetImage(image.get());
+    mOwnedImage = image;
+}
+
 void CImage::SetImage(const std::string& id) {
     SetImage(GetImageResource(id));
     mId = id;
 }
 
-void CImage::RestoreImage() { mImage = mId.empty() ? nullptr : GetImageResource(mId); }
+void CImage::RestoreImage() {
+    mOwnedImage.reset();
+    mImage = mId.empty() ? nullptr : GetImageResource(mId);
+}
 
 CIntVector CImage::GetImageSize() const {
     if (!mImage)

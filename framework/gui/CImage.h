@@ -6,6 +6,7 @@
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
+#include <boost/shared_ptr.hpp>
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,9 @@ public:
     // The id becomes empty. A source rect of all zeros becomes the first cel,
     // a size of zeros the cel size; otherwise both stay.
     void SetImage(Sexy::Image* image);
+    // A picture made for this value alone (a text particle's): every copy
+    // shares it, so it lives as long as the last of them.
+    void SetImage(const boost::shared_ptr<Sexy::Image>& image);
     void SetImage(const std::string& id);
     Sexy::Image* GetImage() const { return mImage; }
     const std::string& GetImageId() const { return mId; }
@@ -131,7 +135,8 @@ private:
     int TotalTime() const;
 
     std::string mId;
-    Sexy::Image* mImage = nullptr;  // owned by the resource manager
+    Sexy::Image* mImage = nullptr;  // owned by the resource manager, or by mOwnedImage
+    boost::shared_ptr<Sexy::Image> mOwnedImage;  // not archived
     CIntVector mSize;
     Sexy::TRect<int> mSourceRect;
     float mTime = 0;

@@ -7,22 +7,28 @@
 
 namespace kv::gui {
 
+namespace {
+
+// The image lives inside its widget: the script's reference ends with it.
+kv::lua::LuaRef<CImage> LuaGetImage(CImageWidget& widget) {
+    return kv::lua::LuaRef<CImage>::Part(widget, widget.GetImage());
+}
+
+}  // namespace
+
 // luabind turns a C++ exception (an id looked up before the resource manager
 // is set) into a Lua error.
 luabind::scope LuaBindCImageWidget() {
     using luabind::constructor;
     using SetById = void (CImageWidget::*)(const std::string&);
     using SetByImage = void (CImageWidget::*)(const CImage&);
-    using MutableImage = CImage& (CImageWidget::*)();
-    using ConstImage = const CImage& (CImageWidget::*)() const;
-    return luabind::class_<CImageWidget, CBaseWidget>("CImageWidget")
+    return kv::lua::BindClass<CImageWidget, CBaseWidget>("CImageWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const std::string&, const std::string&, int>())
         .def(constructor<const CImage&, const std::string&, int>())
         .def("SetImage", static_cast<SetById>(&CImageWidget::SetImage))
         .def("SetImage", static_cast<SetByImage>(&CImageWidget::SetImage))
-        .def("GetImage", static_cast<MutableImage>(&CImageWidget::GetImage))
-        .def("GetImage", static_cast<ConstImage>(&CImageWidget::GetImage));
+        .def("GetImage", &LuaGetImage);
 }
 
 luabind::scope LuaBindConvertToCImageWidget() {

@@ -3,6 +3,7 @@
 #include <luabind/luabind.hpp>
 
 #include "framework/gui/CImage.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::gui {
 
@@ -22,7 +23,7 @@ void LuaSetImage(CImage& image, const std::string& id) { image.SetImage(id); }
 // is set) into a Lua error.
 luabind::scope LuaBindCImage() {
     using luabind::value;
-    return luabind::class_<CImage>("CImage")
+    return kv::lua::BindClass<CImage>("CImage")
         .def(luabind::constructor<const std::string&>())
         .enum_("flags")[value("backward_animation", CImage::backward_animation),
                         value("mirrored", CImage::mirrored),

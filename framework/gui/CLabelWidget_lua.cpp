@@ -18,7 +18,7 @@ Sexy::Color LuaGetColor(const CLabelWidget& label) { return label.GetColor(); }
 luabind::scope LuaBindCLabelWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CLabelWidget, CBaseWidget>("CLabelWidget")
+    return kv::lua::BindClass<CLabelWidget, CBaseWidget>("CLabelWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const CFont&, const std::string&, int, const std::string&, int>())
         .enum_("flags")[value("wrap_text", CLabelWidget::wrap_text), value("fit_size", CLabelWidget::fit_size),

@@ -45,7 +45,7 @@ void LuaSetColor(CListWidget& list, int index, const Sexy::Color& color) {
 luabind::scope LuaBindCListWidget() {
     using luabind::constructor;
     using luabind::value;
-    return luabind::class_<CListWidget, CWidgetComposition>("CListWidget")
+    return kv::lua::BindClass<CListWidget, CWidgetComposition>("CListWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .enum_("colors")[value("text_normal", CListWidget::text_normal),
                          value("text_selected", CListWidget::text_selected),

@@ -9,9 +9,8 @@
 namespace kv::gui {
 
 luabind::scope LuaBindCLuaWindow() {
-    using luabind::class_;
     using luabind::constructor;
-    return class_<CLuaWindow, CBaseWindow>("CLuaWindow")
+    return kv::lua::BindClass<CLuaWindow, CBaseWindow>("CLuaWindow")
         .def(constructor<const CLoader::CTemplate*, kv::lua::CLua*>())
         .def(constructor<kv::lua::CLua*, const CImage&, const std::string&, int>())
         .def("SetActionHandler", &CLuaWindow::SetActionHandler)

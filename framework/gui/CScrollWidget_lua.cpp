@@ -9,7 +9,7 @@ namespace kv::gui {
 
 luabind::scope LuaBindCScrollWidget() {
     using luabind::constructor;
-    return luabind::class_<CScrollWidget, CWidgetComposition>("CScrollWidget")
+    return kv::lua::BindClass<CScrollWidget, CWidgetComposition>("CScrollWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const CImage&, const CImage&, const CImage&, const CImage&, const std::string&, int>())
         .def("SetValue", &CScrollWidget::SetValue)

@@ -7,6 +7,7 @@
 #include "framework/gui/CCursorManager.h"
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "platform/WidgetManager.h"
+#include "framework/lua/LuaRef.h"
 
 namespace kv::gui {
 
@@ -25,9 +26,8 @@ void ApplyRequestedCursor() { CCursorManager::Instance().ApplyCursor(); }
 }  // namespace
 
 luabind::scope LuaBindCSexyWidgetAgent() {
-    using luabind::class_;
     using luabind::constructor;
-    return class_<CSexyWidgetAgent, CWidgetComposition>("CSexyWidgetAgent")
+    return kv::lua::BindClass<CSexyWidgetAgent, CWidgetComposition>("CSexyWidgetAgent")
         .def(constructor<Sexy::WidgetManager*>())
         .def("Pause", &CSexyWidgetAgent::Pause)
         .def("SetWidgetManager", &AttachToManager)

@@ -9,7 +9,7 @@ namespace kv::gui {
 
 luabind::scope LuaBindCSliderWidget() {
     using luabind::constructor;
-    return luabind::class_<CSliderWidget, CWidgetComposition>("CSliderWidget")
+    return kv::lua::BindClass<CSliderWidget, CWidgetComposition>("CSliderWidget")
         .def(constructor<const CLoader::CTemplate*>())
         .def(constructor<const CImage&, const CImage&, const CFont&, const std::string&, const CInsets<float>&,
                          const std::string&, int>())

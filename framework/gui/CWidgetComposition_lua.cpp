@@ -1,11 +1,8 @@
 #include "framework/gui/CWidgetComposition_lua.h"
 
-#include <luabind/detail/object_rep.hpp>
 #include <luabind/luabind.hpp>
-#include <luabind/object.hpp>
 
 #include <boost/format.hpp>
-#include <boost/shared_ptr.hpp>
 
 #include <stdexcept>
 
@@ -17,69 +14,44 @@ namespace kv::gui {
 
 namespace {
 
-// Once the script has let go of a widget, only the composition can own it.
-// Should its add fail after that, nothing could free it without pulling it
-// from under the script's variable, so it is then kept rather than deleted.
-struct AdoptedWidgetDeleter {
-    boost::shared_ptr<bool> keep;
-    void operator()(CBaseWidget* widget) const {
-        if (!*keep)
-            delete widget;
-    }
-};
-
 // Every check comes before ownership moves, so a refused call leaves the
 // widget with the script. luabind turns the exceptions into Lua errors.
-void AdoptWidget(CWidgetComposition& self, const luabind::object& argument) {
-    if (!argument.is_valid() || luabind::type(argument) == LUA_TNIL)
+void AdoptWidget(CWidgetComposition& self, const kv::lua::Adopted<CBaseWidget>& widget) {
+    using Widget = kv::lua::Adopted<CBaseWidget>;
+    switch (widget.GetKind()) {
+    case Widget::nil:
         throw std::invalid_argument(
             (boost::format("AddWidget: no widget given to composition \"%1%\".") % self.GetId()).str());
-    lua_State* L = argument.interpreter();
-    argument.push(L);
-    luabind::detail::object_rep* instance = luabind::detail::get_instance(L, -1);
-    lua_pop(L, 1);
-    CBaseWidget* widget = nullptr;
-    if (instance && !instance->is_const())
-        widget = static_cast<CBaseWidget*>(
-            instance->get_instance(luabind::detail::registered_class<CBaseWidget>::id).first);
-    if (!widget)
+    case Widget::foreign:
         throw std::invalid_argument(
             (boost::format("AddWidget: the argument given to composition \"%1%\" is not a widget.") %
              self.GetId())
                 .str());
-    if (!widget->weak_from_this().expired())
-        throw std::runtime_error(
-            (boost::format("AddWidget: widget \"%1%\" already belongs to the program; only a widget "
-                           "the script made and still owns can be added.") %
-             widget->GetId())
-                .str());
-    if (dynamic_cast<CSexyWidgetAgent*>(widget))
-        throw std::logic_error("Trying to add CSexyWidgetAgent to another composition! It is FORBIDDEN!");
-    self.CheckAddable(widget);
-
-    // Only an object the script made sits in a pointer that can give it up;
-    // luabind refuses the others (raw or shared pointers it was handed).
-    try {
-        instance->release();
-    } catch (const std::exception&) {
+    case Widget::unowned:
         throw std::runtime_error(
             (boost::format("AddWidget: widget \"%1%\" does not belong to the script, so it cannot "
                            "be given to composition \"%2%\".") %
-             widget->GetId() % self.GetId())
+             widget.GetGiven()->GetId() % self.GetId())
                 .str());
+    case Widget::object:
+        break;
     }
-
-    boost::shared_ptr<bool> keep(new bool(false));
-    const CWidgetComposition::WidgetPtr owned(widget, AdoptedWidgetDeleter{keep});
-    try {
-        self.AddWidget(owned);
-    } catch (...) {
-        *keep = true;
-        throw;
-    }
+    // Only a widget the script owns can be added: anything else already has
+    // a place in the program.
+    if (!widget.IsFromScript())
+        throw std::runtime_error((boost::format("AddWidget: widget \"%1%\" already belongs to the program; "
+                                                "only a widget the script made and still owns can be added.") %
+                                  widget->GetId())
+                                     .str());
+    if (dynamic_cast<CSexyWidgetAgent*>(widget.Get().get()))
+        throw std::logic_error("Trying to add CSexyWidgetAgent to another composition! It is FORBIDDEN!");
+    self.CheckAddable(widget.Get().get());
+    self.AddWidget(widget.Get());
+    widget.Commit();
 }
 
-// The composition keeps its shared pointer; the script gets the object only.
+// The composition keeps its shared pointer; the script gets an observing
+// reference.
 CBaseWidget* GetChild(CWidgetComposition& self, const std::string& id) {
     return self.GetWidget(id).get();
 }
@@ -93,8 +65,7 @@ bool RemoveChildById(CWidgetComposition& self, const std::string& id) { return s
 }  // namespace
 
 luabind::scope LuaBindCWidgetComposition() {
-    using luabind::class_;
-    return class_<CWidgetComposition, CBaseWidget>("CWidgetComposition")
+    return kv::lua::BindClass<CWidgetComposition, CBaseWidget>("CWidgetComposition")
         .def("AddWidget", &AdoptWidget)
         .def("RemoveWidget", &RemoveChild)
         .def("RemoveWidget", &RemoveChildById)

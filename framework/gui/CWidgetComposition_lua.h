@@ -4,12 +4,12 @@
 namespace kv::gui {
 
 // Class "CWidgetComposition" (Lua base CBaseWidget, no constructor).
-// AddWidget adopts: it takes a widget the script made away from the script
-// and hands it to the composition in a new shared pointer. A widget the
-// script does not own (already adopted, or obtained from GetWidget or another
-// getter) is refused with a Lua error, so no widget ever has two owners;
-// AddWidget(nil) is an error too. GetWidget gives the child without
-// ownership, or nil.
+// AddWidget adopts: the composition takes over a widget the script made,
+// and the script's values go on seeing it without keeping it alive. A widget
+// the program owns already is shared with that owner; one with a parent is
+// refused by the composition with a Lua error, so no widget is ever in two
+// places; AddWidget(nil) is an error too. A refused widget stays the
+// script's. GetWidget gives an observing reference to the child, or nil.
 luabind::scope LuaBindCWidgetComposition();
 
 // The global ConvertToCWidgetComposition (CBaseWidget) -> the same object as

@@ -25,6 +25,7 @@
 #include "framework/gui/SexyWidgetManager_lua.h"
 #include "framework/gui/ValueTypes_lua.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 #include "framework/lua/CLua_lua.h"
 
 namespace kv::gui {
@@ -93,6 +94,7 @@ void RegisterWidgetLuaBindings(kv::lua::CLua& machine) {
     entries, LuaBindSetCursor();  // 28. SetCursor
     entries, LuaBindApplyCursor();  // 29. ApplyCursor
     luabind::module(L)[entries];
+    kv::lua::GuardScriptReferences(L);
 }
 
 }  // namespace kv::gui

@@ -177,15 +177,20 @@ void CLua::LoadScript(const std::string& path) {
         mFileMonitor.AddFile(path);
 }
 
-bool CLua::DoString(const std::string& code) {
+bool CLua::DoString(const std::string& code) { return DoString(code, true); }
+
+bool CLua::DoString(const std::string& code, bool reportErrors) {
     lua_State* L = mState;
     if (!L)
         return false;
+    const int top = lua_gettop(L);
     // The chunk is named after its text, as luaL_loadstring does. Text only:
     // a damaged precompiled chunk would take the machine down.
     if (luaL_loadbufferx(L, code.data(), code.size(), code.c_str(), platform::kLuaTextOnly) != LUA_OK ||
         lua_pcall(L, 0, 0, 0) != LUA_OK) {
-        OnError(L, nullptr);
+        if (reportErrors)
+            OnError(L, nullptr);
+        lua_settop(L, top);
         return false;
     }
     return true;

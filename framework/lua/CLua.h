@@ -18,6 +18,8 @@
 #include <string>
 
 #include "framework/data/CFileMonitor.h"
+// Objects passed to Call reach scripts as checked references.
+#include "framework/lua/LuaRef.h"
 
 namespace kv::lua {
 
@@ -50,6 +52,9 @@ public:
     // Runs a chunk on the current state; false (after OnError) when it fails,
     // false without a box when the machine has no state.
     bool DoString(const std::string& code);
+    // The same, showing a failure only when `reportErrors` is set, so that
+    // code run every frame can report once.
+    bool DoString(const std::string& code, bool reportErrors);
     // Runs again every watched script that changed since the last check; the
     // changes are taken before any runs. A call made while the check runs
     // (by a reloaded script) does nothing.

@@ -4,6 +4,10 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstddef>
+#include <functional>
+#include <new>
+
 #include "framework/graphics/CColorActions.h"
 #include "framework/graphics/CLuaActions.h"
 #include "framework/graphics/CParticleEmitter.h"
@@ -209,6 +213,60 @@ TEST_F(ParticleLuaTest, FailingEmitterAndStringActionAreReportedOnce) {
     EXPECT_EQ(lua_gettop(mLua.GetState()), 0);
 }
 
+// A new source built where a failed one lived must still report: the memory
+// is reused on purpose, which an address-keyed memory of failures mistakes
+// for the old source.
+TEST_F(ParticleLuaTest, AFailingSourceAtAReusedAddressStillReports) {
+    Run("function bad(node) error('broken') end");
+    struct Case {
+        const char* name;
+        std::function<CParticleAction*(void*)> makeAction;
+        std::function<CParticleEmitter*(void*)> makeEmitter;
+    };
+    const Case cases[] = {
+        {"lua_action", [&](void* at) { return new (at) CLuaAction(&mLua, "bad"); }, nullptr},
+        {"string_action", [&](void* at) { return new (at) CLuaStringAction(&mLua, "error('broken text')"); },
+         nullptr},
+        {"lua_emitter", nullptr, [&](void* at) { return new (at) CLuaEmitter(&mLua, "bad", 0); }},
+    };
+    for (const Case& c : cases) {
+        platform::ClearMessageBoxLog();
+        NodePtr node = Node(10000);
+        alignas(std::max_align_t) unsigned char storage[sizeof(CLuaEmitter) + sizeof(CLuaStringAction) +
+                                                        sizeof(CLuaAction)];
+        for (int round = 0; round < 2; ++round) {
+            if (c.makeAction) {
+                CParticleAction* action = c.makeAction(storage);
+                action->Do(node.get(), 10);
+                action->Do(node.get(), 10);  // the same source again: silent
+                action->~CParticleAction();
+            } else {
+                CParticleEmitter* emitter = c.makeEmitter(storage);
+                emitter->Emit(node.get());
+                emitter->Emit(node.get());
+                emitter->~CParticleEmitter();
+            }
+            EXPECT_EQ(Captions().back(), "Lua Error!") << c.name << " round " << round;
+        }
+        const size_t perFailure = c.makeAction && std::string(c.name) == "string_action" ? 1u : 2u;
+        EXPECT_EQ(Boxes().size(), 2 * perFailure) << c.name << ": each source reports once";
+    }
+}
+
+// The machine runs the whole text, so a NUL byte inside a string literal is
+// part of the string instead of the end of the code.
+TEST_F(ParticleLuaTest, LuaStringActionRunsTheWholeTextPastANulByte) {
+    const char raw[] = "text = 'a\0b' ran = true";
+    const std::string code(raw, sizeof raw - 1);
+    NodePtr node = Node(10000);
+    node->AddAction(boost::make_shared<CLuaStringAction>(&mLua, code));
+    node->Start();
+    node->Update(10);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes().back().text);
+    EXPECT_EQ(Number("#text"), 3);
+    EXPECT_EQ(String("ran"), "true");
+}
+
 // ---- scripts that change the tree during the walk ----
 
 TEST_F(ParticleLuaTest, LuaActionThatStopsItsParentMidWalk) {
@@ -263,7 +321,7 @@ TEST_F(ParticleLuaTest, EmitterThatDestroysItsNodeAndUpdatesItAgain) {
     EXPECT_TRUE(Boxes().empty());
 }
 
-// ---- objects handed to scripts outlive their owners' release ----
+// ---- objects handed to scripts never keep them alive, never dangle ----
 
 TEST_F(ParticleLuaTest, NodesAndImagesKeptByAScriptDoNotDangle) {
     NodePtr parent = Node(0, true);
@@ -278,27 +336,30 @@ TEST_F(ParticleLuaTest, NodesAndImagesKeptByAScriptDoNotDangle) {
     parent->Start();
     Run("first = parent:GetParticle(0)");
     parent->Update(10);
+    EXPECT_NEAR(Number("kept_image:GetAngle()"), 0.25, 1e-6);
     parent->Update(10);  // the child dies and its parent drops it
     EXPECT_EQ(parent->GetParticleNumber(), 0);
-    EXPECT_FALSE(watch.expired());
-    Run("kept = nil first = nil collectgarbage() collectgarbage()");
-    EXPECT_FALSE(watch.expired());  // the image still holds its node
-    EXPECT_NEAR(Number("kept_image:GetAngle()"), 0.25, 1e-6);
-    Run("kept_image = nil collectgarbage() collectgarbage()");
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(watch.expired()) << "the script's references only saw the node";
+    EXPECT_NE(RunFailing("kept:GetAngle()").find("CParticleNode: the object no longer exists"), std::string::npos);
+    EXPECT_NE(RunFailing("first:Start()").find("CParticleNode: the object no longer exists"), std::string::npos);
+    EXPECT_NE(RunFailing("kept_image:GetAngle()").find("CImage: the object no longer exists"), std::string::npos);
 }
 
-TEST_F(ParticleLuaTest, WidgetNodeOutlivesTheWidget) {
-    auto* widget = new kv::gui::CParticleWidget("fx", 1);
+TEST_F(ParticleLuaTest, WidgetNodeIsGoneWithTheWidget) {
+    auto widget = boost::make_shared<kv::gui::CParticleWidget>("fx", 1);
     NodePtr node = Node(5);
     node->SetLifetime(123);
     widget->AddParticleNode(node);
     node.reset();
-    SetGlobal("widget", static_cast<kv::gui::CParticleWidget*>(widget));
+    SetGlobal("widget", static_cast<kv::gui::CParticleWidget*>(widget.get()));
     Run("root_node = widget:GetParticleNode(0) missing = widget:GetParticleNode(1) "
         "negative = widget:GetParticleNode(-1)");
-    delete widget;
     EXPECT_EQ(Number("root_node:GetLifetime()"), 123);
+    widget.reset();
+    EXPECT_NE(RunFailing("root_node:GetLifetime()").find("CParticleNode: the object no longer exists"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("widget:Start()").find("CParticleWidget: the object no longer exists"),
+              std::string::npos);
     EXPECT_EQ(String("missing"), "nil");
     EXPECT_EQ(String("negative"), "nil");
 }
@@ -384,9 +445,13 @@ TEST_F(ParticleLuaTest, ParticleWidgetFromLuaIsAdoptedByAComposition) {
     EXPECT_EQ(String("not_cast"), "nil");
     Run("w:Update(30)");  // the node dies: the widget leaves the composition
     EXPECT_EQ(widget->GetParent(), nullptr);
+    EXPECT_EQ(Number("n:GetLifeCounter()"), 30);  // adopted: the widget keeps it
     root->Update(10);
     EXPECT_TRUE(root->GetChildren().empty());
-    EXPECT_EQ(Number("n:GetLifeCounter()"), 30);  // the script's node is still there
+    // The composition was the widget's owner and the widget the node's.
+    EXPECT_NE(RunFailing("n:GetLifeCounter()").find("CParticleNode: the object no longer exists"),
+              std::string::npos);
+    EXPECT_NE(RunFailing("w:Start()").find("CParticleWidget: the object no longer exists"), std::string::npos);
 }
 
 TEST_F(ParticleLuaTest, MistakesBecomeLuaErrors) {

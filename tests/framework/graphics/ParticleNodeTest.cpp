@@ -9,6 +9,7 @@
 #include "framework/graphics/CTextParticleNode.h"
 #include "framework/gui/GuiTestResources.h"
 #include "platform/Font.h"
+#include "platform/Graphics.h"
 #include "platform/MemoryImage.h"
 
 using namespace kv::graphics;
@@ -279,6 +280,25 @@ TEST(ParticleNodeTest, TextNodeBuildsAWhiteImageOnce) {
     EXPECT_GT(ink, 10);
     text.RebuildImage();
     EXPECT_EQ(text.GetOwnedImage(), image);
+}
+
+// Copies of a text node's image (a script's image widget or button made
+// from node:GetImage()) share its picture, so they outlive the node safely.
+TEST(ParticleNodeTest, CopiesOfATextNodesImageOutliveTheNode) {
+    gui_test::Resources resources({}, true);
+    auto text = boost::make_shared<CTextParticleNode>("Hi", "FONT_TEST");
+    ASSERT_NE(text->GetOwnedImage(), nullptr);
+    const int width = text->GetOwnedImage()->GetWidth();
+    kv::gui::CImage copy = text->GetImage();
+    text.reset();
+    ASSERT_NE(copy.GetImage(), nullptr);
+    EXPECT_EQ(copy.GetImageSize().x, width);
+    Sexy::MemoryImage canvas(64, 32);
+    Sexy::Graphics g(&canvas);
+    copy.Draw(&g, 32, 16);
+    kv::gui::CImage later = copy;
+    copy.SetImage(static_cast<Sexy::Image*>(nullptr));
+    EXPECT_EQ(later.GetImageSize().x, width) << "the last copy still holds the picture";
 }
 
 TEST(ParticleNodeTest, TextNodeWithoutResourceManagerHasNoImage) {

@@ -51,7 +51,7 @@ protected:
         CountedWidget::made = CountedWidget::alive = 0;
         kv::gui::RegisterToolkitLuaBindings(machine);
         lua_State* L = machine.GetState();
-        luabind::module(L)[luabind::class_<CountedWidget, CBaseWidget>("CountedWidget")
+        luabind::module(L)[kv::lua::BindClass<CountedWidget, CBaseWidget>("CountedWidget")
                                .def(luabind::constructor<const std::string&, int>())];
         // Scripts only ever receive managers; registered here unless the
         // toolkit already does.
