@@ -24,8 +24,10 @@ public:
     };
     using Loader = std::function<void()>;
 
-    // Made on first use, so static initialisers can add to it.
+    // The program's list, made on first use so static initialisers can add
+    // to it. Other lists are for tests.
     static CStartupLoaders& Instance();
+    CStartupLoaders() = default;
 
     // Appends a loader to the phase; loaders of one phase run in the order
     // they were added. `name` says what it loads.
@@ -41,7 +43,6 @@ private:
         std::string name;
         Loader loader;
     };
-    CStartupLoaders() = default;
     std::vector<Entry> mEntries;
 };
 

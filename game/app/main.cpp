@@ -2,18 +2,16 @@
 #include <tinyxml.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 
 #include "game/app/CApplication.h"
+#include "game/app/EntryPoint.h"
 #include "game/app/LogRedirect.h"
 #include "platform/AppClock.h"
-#include "platform/MessageBox.h"
 #include "platform/Random.h"
 
 int main() {
-    int status = 0;
-    try {
+    const int status = tg::RunGuarded([] {
         TiXmlBase::SetCondenseWhiteSpace(false);
         platform::SRand(platform::AppClock::GetTickCount());
         tg::CApplication& app = tg::application();
@@ -26,18 +24,8 @@ int main() {
         app.Init();
         app.Start();
         app.Finish();
-        status = app.GetExitStatus();
-    } catch (const char* text) {
-        // The exit routine does not run: the program's state is unknown.
-        platform::ShowMessageBox(text ? text : "", "Message");
-        status = 1;
-    } catch (const std::exception& e) {
-        platform::ShowMessageBox(e.what(), "Message");
-        status = 1;
-    } catch (...) {
-        platform::ShowMessageBox("Unknown error", "Message");
-        status = 1;
-    }
+        return app.GetExitStatus();
+    });
     std::fflush(stdout);
     std::fflush(stderr);
     return status;
