@@ -1,3 +1,3 @@
 [crc]
 constants.xml=1871619022
-resources.xml=3218298676
+resources.xml=1131230316

@@ -115,3 +115,30 @@ TEST(GameProcess, TheShippedGameQuitsFromItsMenuWithStatusZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupProcess, TheLogSwitchSendsBothStreamsToFilesInTheWorkingFolder) {
+    mWork.Write("game.xml", "<data><settings no_check='1' log='1'/></data>");
+    std::filesystem::remove(mWork / "properties/constants.xml");  // gives one line on standard output
+    const ProcessResult r = Run(40);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_NE(std::string::npos, testing_support::ReadWholeFile(mWork / "stdout.txt").find("constants: "));
+    EXPECT_TRUE(std::filesystem::exists(mWork / "stderr.txt"));
+    EXPECT_EQ(std::string::npos, r.out.find("constants: ")) << "nothing left on the real standard output";
+}
+
+TEST_F(StartupProcess, ALogFileThatIsALinkIsNotWrittenThrough) {
+    mWork.Write("game.xml", "<data><settings no_check='1' log='1'/></data>");
+    TempDir elsewhere;
+    const std::string target = elsewhere.Write("precious.txt", "keep me");
+    std::filesystem::create_symlink(target, mWork / "stdout.txt");
+    const ProcessResult r = Run(40);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("keep me", testing_support::ReadWholeFile(target));
+    // The standard error file opened, so the complaint is there.
+    EXPECT_NE(std::string::npos,
+              testing_support::ReadWholeFile(mWork / "stderr.txt").find("the log files could not be opened"));
+}
+
+}  // namespace

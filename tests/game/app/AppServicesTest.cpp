@@ -11,6 +11,9 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "framework/data/CFileMonitor.h"
+#include "framework/gui/CHyperlinkWidget.h"
+#include "framework/gui/CLabelWidget.h"
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
@@ -273,6 +276,81 @@ TEST_F(AppServices, AnUnsafeProductNameFallsBackAndStaysInTheDataHome) {
     EXPECT_TRUE(std::filesystem::is_directory(mHome / "Tennoc Briarwick/Pyx/saves"));
     EXPECT_FALSE(std::filesystem::exists(mHome / "../escape"));
 }
+
+TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrameworksOwn) {
+    StartHere();
+    ASSERT_TRUE(RunLua(
+        "local names = {} "
+        "for _, n in ipairs({'CApplication', 'CAppState', 'CMainMenu', 'SexySexyAppBase', 'SexyMusicInterface', "
+        "  'keycodes', 'CLuaWindow', 'CWidgetComposition', 'CFloatVector'}) do "
+        "  names[#names + 1] = n .. '=' .. type(_G[n]) end "
+        "for _, n in ipairs({'play_sound', 'ShellExecute', 'get_number', 'get_string', 'get_color', "
+        "  'load_constants', 'CParticleNode', 'string_table'}) do "
+        "  names[#names + 1] = n .. '=' .. type(_G[n]) end "
+        "listed = table.concat(names, ' ')"));
+    EXPECT_EQ("CApplication=userdata CAppState=userdata CMainMenu=userdata SexySexyAppBase=userdata "
+              "SexyMusicInterface=userdata keycodes=userdata CLuaWindow=userdata CWidgetComposition=userdata "
+              "CFloatVector=userdata play_sound=function ShellExecute=function get_number=function "
+              "get_string=function get_color=function load_constants=function CParticleNode=function "
+              "string_table=function",
+              LuaString("listed"));
+    ASSERT_TRUE(RunLua("function look(app) seen = string.format('%d %s %s %s %s %.1f %s', keycodes.KEYCODE_SPACE, "
+                       "tostring(app.mIsWindowed), tostring(app.mResourceManager ~= nil), "
+                       "tostring(app.mMusicInterface ~= nil), tostring(app:Is3DAccelerated()), "
+                       "app:GetLoadingThreadProgress(), tostring(app:IsCheatsEnabled())) "
+                       "play_sound('no such sound') play_sound(-1) end"));
+    kv::lua::CLua::Call(app->GetLua(), "look", app);
+    EXPECT_EQ("32 false true true false 0.0 false", LuaString("seen"));
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+TEST_F(AppServices, TheSwitchesOfGameXmlReachWhatTheyTurnOn) {
+    mWork.Write("game.xml", "<data><settings no_check='1' fps='1' cheats='1' show_rect='1' monitor_files='1'/></data>");
+    StartHere();
+    EXPECT_TRUE(app->IsFpsOverlayShown());
+    EXPECT_TRUE(app->IsCheatsEnabled());
+    EXPECT_TRUE(kv::gui::CLabelWidget::GetShowRect());
+    EXPECT_TRUE(kv::gui::CHyperlinkWidget::GetShowRect());
+    EXPECT_FALSE(kv::CFileMonitor::IsDisabled());
+    kv::gui::CLabelWidget::SetShowRect(false);
+    kv::gui::CHyperlinkWidget::SetShowRect(false);
+    kv::CFileMonitor::SetDisabled(true);
+}
+
+TEST_F(AppServices, WithoutSwitchesNothingIsTurnedOn) {
+    mWork.Write("game.xml", "<data><settings no_check='1'/></data>");
+    StartHere();
+    EXPECT_FALSE(app->IsFpsOverlayShown());
+    EXPECT_FALSE(app->IsCheatsEnabled());
+    EXPECT_FALSE(kv::gui::CLabelWidget::GetShowRect());
+    EXPECT_TRUE(kv::CFileMonitor::IsDisabled());
+}
+
+struct Desktop {
+    const char* size;
+    bool forced;
+};
+
+class Desktops : public AppServices, public ::testing::WithParamInterface<Desktop> {};
+
+TEST_P(Desktops, FullScreenIsForcedUnlessTheDesktopIsLargerBothWays) {
+    setenv("PYX_DESKTOP", GetParam().size, 1);
+    StartHere();
+    unsetenv("PYX_DESKTOP");
+    EXPECT_EQ(GetParam().forced, app->mForceFullscreen);
+    EXPECT_FALSE(app->mForceWindowed);
+    EXPECT_EQ(800, app->mWidth);
+    EXPECT_EQ(600, app->mHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Desktops,
+                         ::testing::Values(Desktop{"800x600", true}, Desktop{"1024x768", false},
+                                           Desktop{"801x600", true}, Desktop{"1024x600", true},
+                                           Desktop{"801x601", false}),
+                         [](const ::testing::TestParamInfo<Desktop>& info) {
+                             std::string name = info.param.size;
+                             return name;
+                         });
 
 TEST(StartupLoadersTest, EachPhaseRunsItsLoadersInTheOrderTheyWereAdded) {
     using Phase = tg::CStartupLoaders::Phase;
