@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ostream>
@@ -126,7 +127,7 @@ TEST_P(CheckDataFilesTest, ChecksEveryDataFileAgainstTheSigFile) {
 const FolderCase kFolderCases[] = {
     {"AllMatch", {{"properties/a.xml", "abc"}, {"properties/b.xml", "abd"}},
      "[crc]\na.xml=3395655888\nb.xml=1409355123\n", true, ""},
-    {"ValueAbove2To31", {{"properties/a.xml", "abc"}}, "[crc]\na.xml=3395655888\n", true, ""},
+    {"ValueAbove2To31ComparesUnsigned", {{"properties/a.xml", "abc"}}, "[crc]\na.xml=3395655888\n", true, ""},
     // What a signed 32-bit reader would have made of it is not the value.
     {"NegativeValueReadsAsZero", {{"properties/a.xml", "abc"}}, "[crc]\na.xml=-899311408\n", false,
      "crc: \"properties\\a.xml\" file crc is not valid"},
@@ -167,6 +168,15 @@ TEST(CheckDataFiles, AFileThatCannotBeOpenedIsNotFound) {
     CaptureStdout();
     EXPECT_FALSE(tg::CheckDataFiles("xml.sig"));
     EXPECT_EQ(GetCapturedStdout(), "crc: file not found \"properties\\a.xml\"");
+}
+
+TEST(CheckDataFiles, AListedEntryThatIsGoneIsNotFound) {
+    ScopedWorkingFolder folder;
+    folder.Dir().Write("properties/a.xml", "");
+    ASSERT_EQ(::symlink("nowhere.xml", (folder.Dir() / "properties/b.xml").c_str()), 0);
+    CaptureStdout();
+    EXPECT_FALSE(tg::CheckDataFiles("xml.sig"));
+    EXPECT_EQ(GetCapturedStdout(), "crc: file not found \"properties\\b.xml\"");
 }
 
 TEST(MakeDataFileSig, WritesWhatTheCheckAccepts) {
