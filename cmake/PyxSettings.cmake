@@ -9,6 +9,7 @@ if(NOT CMAKE_BUILD_TYPE)
 endif()
 
 option(PYX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(PYX_SANITIZE_THREAD "Build with ThreadSanitizer (alone: it cannot join the others)" OFF)
 option(PYX_BUILD_TESTS "Build the tests" ON)
 option(PYX_BUILD_BENCH "Build the benchmarks" ON)
 
@@ -18,6 +19,13 @@ if(PYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(PYX_SANITIZE_THREAD)
+  if(PYX_SANITIZE)
+    message(FATAL_ERROR "PYX_SANITIZE_THREAD and PYX_SANITIZE exclude each other: use two build folders")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # pyx_library(name [PUBLIC_DEPS deps...] SOURCES files...)

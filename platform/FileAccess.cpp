@@ -62,7 +62,10 @@ bool DeleteFile(const std::string& path) {
 
 bool CreateDirectories(const std::string& path) {
     const std::string normalized = NormalizePath(path);
-    if (normalized.empty()) return false;
+    if (normalized.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     // Resolve and create one component at a time, so the existing part keeps
     // its spelling on disk and each new folder gets the program's.
     for (size_t end = 1; end <= normalized.size(); ++end) {
@@ -72,9 +75,13 @@ bool CreateDirectories(const std::string& path) {
         const std::string resolved = ResolvePath(prefix, PathAccess::ForWrite);
         struct stat st;
         if (::stat(resolved.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
+            if (!S_ISDIR(st.st_mode)) {
+                errno = ENOTDIR;
+                return false;
+            }
             continue;
         }
+        // errno is the caller's answer to "why": nothing may touch it after.
         if (::mkdir(resolved.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     return FolderExists(normalized);

@@ -14,7 +14,8 @@ void SetSystemTimeAsFileTimeForTests(uint64_t t);
 // Removes a file (never a folder).
 bool DeleteFile(const std::string& path);
 // Creates the folder and its missing parents with mode 0700; true when the
-// folder exists afterwards.
+// folder exists afterwards. On failure errno holds the cause at the first
+// component that could not be made (ENOTDIR when it is a file).
 bool CreateDirectories(const std::string& path);
 bool FolderExists(const std::string& path);
 // An existing entry that is not a folder.

@@ -1,11 +1,19 @@
 #include "platform/HeadlessScript.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/CodePage.h"
+#include "platform/SexyAppBase.h"
+#include "platform/WidgetManager.h"
 
 namespace platform {
 
@@ -221,4 +229,109 @@ std::vector<ScriptEvent> HeadlessScript::TakeDue(uint64_t tick) {
     return due;
 }
 
+// ---------------------------------------------------------------- the player
+
+std::unique_ptr<HeadlessScriptPlayer> HeadlessScriptPlayer::FromEnvironment() {
+    const char* path = std::getenv("PYX_SCRIPT");
+    if (!path) return nullptr;
+    HeadlessScript script;
+    std::string why;
+    if (!script.Load(path, &why)) std::fprintf(stderr, "platform: %s\n", why.c_str());
+    for (const std::string& e : script.GetErrors()) std::fprintf(stderr, "platform: %s\n", e.c_str());
+    return std::make_unique<HeadlessScriptPlayer>(std::move(script));
+}
+
+void HeadlessScriptPlayer::TickStarts(Sexy::SexyAppBase& app, uint64_t tick) {
+    using Verb = ScriptEvent::Verb;
+    static const Uint8 kSdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    const uint32_t windowId = app.GetWindowId();
+    for (const ScriptEvent& ev : mScript.TakeDue(tick)) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        switch (ev.verb) {
+            case Verb::Move:
+                e.type = SDL_MOUSEMOTION;
+                e.motion.windowID = windowId;
+                e.motion.x = ev.x;
+                e.motion.y = ev.y;
+                e.motion.state = mButtons;
+                app.DispatchEvent(e);
+                break;
+            case Verb::Down:
+            case Verb::Up: {
+                const bool down = ev.verb == Verb::Down;
+                const Uint8 b = kSdlButtons[ev.button];
+                e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = windowId;
+                e.button.button = b;
+                e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = ev.x;
+                e.button.y = ev.y;
+                if (down)
+                    mButtons |= SDL_BUTTON(b);
+                else
+                    mButtons &= ~SDL_BUTTON(b);
+                app.DispatchEvent(e);
+                break;
+            }
+            case Verb::Wheel:
+                e.type = SDL_MOUSEWHEEL;
+                e.wheel.windowID = windowId;
+                e.wheel.y = ev.value;
+                e.wheel.preciseY = static_cast<float>(ev.value);
+                e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+                app.DispatchEvent(e);
+                break;
+            case Verb::Key:
+                if (app.DebugKey(ev.value)) break;
+                if (app.mWidgetManager) app.mWidgetManager->KeyDown(ev.value);
+                break;
+            case Verb::KeyUp:
+                if (app.mWidgetManager) app.mWidgetManager->KeyUp(ev.value);
+                break;
+            case Verb::Text: {
+                // SDL text events carry at most 31 bytes; split on whole characters.
+                size_t pos = 0;
+                while (pos < ev.text.size()) {
+                    size_t end = pos;
+                    while (end < ev.text.size()) {
+                        size_t next = end;
+                        CodePage::DecodeUtf8(ev.text, next);
+                        if (next - pos > sizeof(e.text.text) - 1) break;
+                        end = next;
+                    }
+                    SDL_Event t;
+                    std::memset(&t, 0, sizeof t);
+                    t.type = SDL_TEXTINPUT;
+                    t.text.windowID = windowId;
+                    std::memcpy(t.text.text, ev.text.data() + pos, end - pos);
+                    app.DispatchEvent(t);
+                    pos = end;
+                }
+                break;
+            }
+            case Verb::Focus:
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = windowId;
+                e.window.event = ev.value != 0 ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+                app.DispatchEvent(e);
+                break;
+            case Verb::Capture:
+                mPendingCaptures.push_back(ev.text);
+                break;
+            case Verb::Quit:
+                app.Shutdown();
+                break;
+        }
+    }
+}
+
+void HeadlessScriptPlayer::FrameDrawn(Sexy::SexyAppBase& app) {
+    std::vector<std::string> captures;
+    captures.swap(mPendingCaptures);
+    for (const std::string& file : captures) app.WriteScreenPng(file);
+}
+
 }  // namespace platform
+

@@ -1,7 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Sexy {
+class SexyAppBase;
+}
 
 namespace platform {
 
@@ -52,6 +57,37 @@ private:
     std::vector<ScriptEvent> mEvents;  // sorted by tick, stable
     size_t mNext = 0;
     std::vector<std::string> mErrors;
+};
+
+// Drives a headless run from outside the application: the application
+// calls it at the start of each tick, before OnUpdate, and after each frame
+// is drawn (SexyAppBase::SetHeadlessDriver).
+class HeadlessDriver {
+public:
+    virtual ~HeadlessDriver() = default;
+    // tick counts the ticks begun before this one, from 0.
+    virtual void TickStarts(Sexy::SexyAppBase& app, uint64_t tick) = 0;
+    virtual void FrameDrawn(Sexy::SexyAppBase& app) = 0;
+};
+
+// Plays a script: each event at the start of its tick, as SDL would deliver
+// it (mouse events with the buttons the script holds, text split into SDL's
+// 31-byte pieces on whole characters, keys through the debug keys first);
+// a capture saves that tick's frame; quit shuts the application down.
+class HeadlessScriptPlayer : public HeadlessDriver {
+public:
+    explicit HeadlessScriptPlayer(HeadlessScript script) : mScript(std::move(script)) {}
+    // The player of the file named by PYX_SCRIPT, null without it. The
+    // file's faults are written to standard error, one line each.
+    static std::unique_ptr<HeadlessScriptPlayer> FromEnvironment();
+
+    void TickStarts(Sexy::SexyAppBase& app, uint64_t tick) override;
+    void FrameDrawn(Sexy::SexyAppBase& app) override;
+
+private:
+    HeadlessScript mScript;
+    std::vector<std::string> mPendingCaptures;
+    unsigned mButtons = 0;  // SDL button mask the script holds
 };
 
 }  // namespace platform

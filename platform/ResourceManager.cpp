@@ -58,6 +58,11 @@ std::string ResourceManager::GetErrorText() const {
     return mErrorText;
 }
 
+bool ResourceManager::HadIncrementalError() const {
+    std::lock_guard<std::mutex> lock(mTableMutex);
+    return mIncFailed;
+}
+
 void ResourceManager::ClearError() {
     std::lock_guard<std::mutex> lock(mTableMutex);
     mHadError = false;
@@ -205,8 +210,10 @@ void ResourceManager::StartLoadResources(const std::string& group) {
     mIncIndex = 0;
     mIncActive = true;
     std::lock_guard<std::mutex> lock(mTableMutex);
+    mIncFailed = false;
     if (mGroups.find(group) == mGroups.end()) {
         mIncActive = false;
+        mIncFailed = true;
         mHadError = true;
         mErrorText = "resource group " + Quote(group) + " is not defined";
     }
@@ -230,6 +237,8 @@ bool ResourceManager::LoadNextResource() {
     }
     if (!loaded && !LoadEntry(mIncGroup, *entry)) {
         mIncActive = false;
+        std::lock_guard<std::mutex> lock(mTableMutex);
+        mIncFailed = true;
         return false;
     }
     // The group counts as loaded as soon as its last entry is in.

@@ -58,9 +58,16 @@ public:
     // group is done or has failed.
     void StartLoadResources(const std::string& group);
     bool LoadNextResource();
+    // Whether the group of the last StartLoadResources failed (undefined, or
+    // an entry that would not load). Only that group counts: a failed
+    // LoadResources or ParseResourcesFile of a script does not set it.
+    // Cleared by the next StartLoadResources.
+    bool HadIncrementalError() const;
 
     // The error stays set until ClearError, so a failure on the loading
-    // thread cannot be hidden by a later success elsewhere.
+    // thread cannot be hidden by a later success elsewhere. It is any
+    // operation's: a loader checking the group it loaded asks
+    // HadIncrementalError instead.
     bool HadError() const;
     std::string GetErrorText() const;
     void ClearError();
@@ -108,10 +115,11 @@ private:
     bool mHadError = false;
     std::string mErrorText;
 
-    // Incremental loading, under mLoadMutex.
+    // Incremental loading, under mLoadMutex; mIncFailed under mTableMutex.
     std::string mIncGroup;
     size_t mIncIndex = 0;
     bool mIncActive = false;
+    bool mIncFailed = false;
 };
 
 }  // namespace Sexy

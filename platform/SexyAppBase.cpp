@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "platform/AppClock.h"
-#include "platform/CodePage.h"
 #include "platform/Cursors.h"
 #include "platform/DataFolder.h"
 #include "platform/FileAccess.h"
@@ -170,10 +169,12 @@ bool SexyAppBase::StartVideo(std::string* error) {
     return true;
 }
 
-void SexyAppBase::Init() {
-    if (mInitDone) return;
-    // 1. The data folder.
+bool SexyAppBase::Init() {
+    if (mInitDone) return mInitHookReturned;
+    // 1. The data folder, made now in every run: the lock and the settings
+    // live in it, and the init hook finds it in place.
     mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
+    EnsureDataFolder();
 
     // 2. Stored screen mode and volumes.
     int mode = 0;
@@ -192,7 +193,10 @@ void SexyAppBase::Init() {
             mForceWindowed = false;
         }
     }
-    if (mShutdown) return;  // a failed start-up check came first
+    if (mShutdown) {  // a failed start-up check came first
+        CreateManagers();
+        return false;
+    }
 
     // 4. Forced modes.
     if (mForceWindowed)
@@ -201,7 +205,7 @@ void SexyAppBase::Init() {
         mIsWindowed = false;
 
     // 5. One copy at a time.
-    if (mOnlyAllowOneCopyToRun && !TakeInstanceLock()) {
+    if (mOnlyAllowOneCopyToRun && !AcquireSingleInstanceLock()) {
         Diagnostic("another copy is already running; this one ends");
         std::fflush(nullptr);
         // _Exit: the application object is still in use here, so nothing may
@@ -221,33 +225,22 @@ void SexyAppBase::Init() {
                          &error)) {
         Diagnostic(error);
         platform::ShowMessageBox(error, "Error");
-        Shutdown();
-        return;
+        mWindow.reset();
+        // The layer's own stop: the game's override may decline or call scripts.
+        SexyAppBase::Shutdown();
+        CreateManagers();
+        return false;
     }
     mAppliedWindowed = mIsWindowed;
     mOwnedScreen = std::make_unique<MemoryImage>(mWidth, mHeight);
     mScreenImage = mOwnedScreen.get();
     mSelfPace = !(mVSyncUpdates && mWindow->GetPresenter().IsVSync());
 
-    // 7. Sound and music. Without a device the mixer stays silent (one line
-    // is written) and every call still works.
-    mOwnedSoundManager = std::make_unique<SoundManager>();
-    mSoundManager = mOwnedSoundManager.get();
-    mOwnedMusicInterface = std::make_unique<MusicInterface>(mSoundManager->GetMixer());
-    mMusicInterface = mOwnedMusicInterface.get();
-    mSoundManager->SetMusicInterface(mMusicInterface);
-    mSoundManager->SetVolume(mSfxVolume);
-    mMusicInterface->SetVolume(mMusicVolume);
+    // 7 and 8. Sound and music (without a device the mixer stays silent, one
+    // line is written, and every call still works); widget and resource
+    // managers, and the input that feeds the widgets.
+    CreateManagers();
     mSoundManager->OpenDevice();
-
-    // 8. Widget and resource managers, and the input that feeds the widgets.
-    mOwnedWidgetManager = std::make_unique<WidgetManager>();
-    mWidgetManager = mOwnedWidgetManager.get();
-    mWidgetManager->mWidth = mWidth;
-    mWidgetManager->mHeight = mHeight;
-    mOwnedResourceManager = std::make_unique<ResourceManager>();
-    mResourceManager = mOwnedResourceManager.get();
-    mResourceManager->SetAudio(mSoundManager);
     mInput = std::make_unique<platform::InputTranslator>(mWidgetManager);
     mInput->onToggleFullscreen = [this] { SetWindowedMode(!mIsWindowed); };
     mInput->onQuit = [this] { Shutdown(); };
@@ -256,22 +249,41 @@ void SexyAppBase::Init() {
     mCursors->EnableCustomCursors(mCustomCursorsEnabled);
     mCursors->Apply();
 
-    if (platform::IsHeadless()) {
-        if (const char* script = std::getenv("PYX_SCRIPT")) {
-            mScript = std::make_unique<platform::HeadlessScript>();
-            std::string why;
-            if (!mScript->Load(script, &why)) Diagnostic(why);
-            for (const std::string& e : mScript->GetErrors()) Diagnostic(e);
-        }
-    }
+    if (platform::IsHeadless() && !mHeadlessDriver)
+        mHeadlessDriver = platform::HeadlessScriptPlayer::FromEnvironment();
 
     mInitDone = true;
     // 9.
     OnInit();
+    mInitHookReturned = true;
+    return true;
+}
+
+void SexyAppBase::CreateManagers() {
+    if (!mOwnedSoundManager) {
+        mOwnedSoundManager = std::make_unique<SoundManager>();
+        mSoundManager = mOwnedSoundManager.get();
+        mOwnedMusicInterface = std::make_unique<MusicInterface>(mSoundManager->GetMixer());
+        mMusicInterface = mOwnedMusicInterface.get();
+        mSoundManager->SetMusicInterface(mMusicInterface);
+        mSoundManager->SetVolume(mSfxVolume);
+        mMusicInterface->SetVolume(mMusicVolume);
+    }
+    if (!mOwnedWidgetManager) {
+        mOwnedWidgetManager = std::make_unique<WidgetManager>();
+        mWidgetManager = mOwnedWidgetManager.get();
+        mWidgetManager->mWidth = mWidth;
+        mWidgetManager->mHeight = mHeight;
+    }
+    if (!mOwnedResourceManager) {
+        mOwnedResourceManager = std::make_unique<ResourceManager>();
+        mResourceManager = mOwnedResourceManager.get();
+        mResourceManager->SetAudio(mSoundManager);
+    }
 }
 
 void SexyAppBase::Start() {
-    if (!mInitDone) {
+    if (!mInitHookReturned) {
         // After an early Shutdown() this is expected; otherwise Init was forgotten.
         if (!mShutdown) Diagnostic("Start() without a successful Init(); nothing runs");
         return;
@@ -280,7 +292,9 @@ void SexyAppBase::Start() {
         while (UpdateAppStep()) {
         }
     } catch (...) {
-        Shutdown();
+        // The base's own: an override (the game's calls a script) must not
+        // run, or throw over this exception, while it is on its way out.
+        SexyAppBase::Shutdown();
         if (mLoadState == LoadState::Running) {
             JoinLoadingThread();
             mLoadingError = nullptr;  // the first failure is the one reported
@@ -368,7 +382,15 @@ void SexyAppBase::ApplyScreenMode(bool windowed, bool force) {
 }
 
 void SexyAppBase::ApplyScriptWrites() {
-    if (mIsWindowed != mAppliedWindowed) ApplyScreenMode(mIsWindowed, false);
+    if (mIsWindowed != mAppliedWindowed) {
+        // A script wrote the field: the change goes through the virtual
+        // switch like any other, which sees the mode still in force as the
+        // current one. An override that declines leaves that mode, and the
+        // write is not retried.
+        const bool wanted = mIsWindowed;
+        mIsWindowed = mAppliedWindowed;
+        SwitchScreenMode(wanted, Is3DAccelerated(), false);
+    }
     if (mCustomCursorsEnabled != mAppliedCustomCursors) {
         mAppliedCustomCursors = mCustomCursorsEnabled;
         mCursors->EnableCustomCursors(mCustomCursorsEnabled);
@@ -445,11 +467,16 @@ void SexyAppBase::ShowResourceError(bool fatal) {
 
 // ---------------------------------------------------------------- settings
 
-void SexyAppBase::EnsureDataFolder() {
-    // The settings file lives in the data folder, which the game may not have
-    // created yet on a first run.
-    if (!mAppDataFolder.empty() && !platform::FolderExists(mAppDataFolder))
-        platform::CreateDirectories(mAppDataFolder);
+bool SexyAppBase::EnsureFolder(const std::string& folder) {
+    if (folder.empty() || platform::FolderExists(folder)) return true;
+    if (platform::CreateDirectories(folder)) return true;
+    // Said once, with the cause: the settings writes and the lock that fail
+    // after it would only report the folder as missing.
+    const int cause = errno;
+    if (!mDataFolderFailureReported)
+        Diagnostic("the data folder \"" + folder + "\" cannot be made: " + std::strerror(cause));
+    mDataFolderFailureReported = true;
+    return false;
 }
 
 platform::SettingsStore& SexyAppBase::Settings() {
@@ -504,15 +531,25 @@ void SexyAppBase::StoreSettings() {
     RegistryWriteDouble(kSfxVolumeKey, mSfxVolume);
 }
 
-bool SexyAppBase::TakeInstanceLock() {
+bool SexyAppBase::AcquireSingleInstanceLock() {
     if (platform::IsHeadless()) return true;
     if (const char* v = std::getenv("PYX_SINGLE_INSTANCE"))
         if (std::strcmp(v, "0") == 0) return true;
-    if (mAppDataFolder.empty()) return true;  // nowhere to keep the lock
-    EnsureDataFolder();
-    FILE* f = platform::OpenFile(mAppDataFolder + kInstanceLockName, "ab");
+    // Before Init the names may have changed since a settings read computed
+    // the folder, so it is computed afresh.
+    const std::string folder =
+        mInitDone ? mAppDataFolder : platform::GetUserDataFolder(mCompanyName, mProdName);
+    if (folder.empty()) return true;  // nowhere to keep the lock
+    if (mInstanceLock) {
+        if (folder == mInstanceLockFolder) return true;
+        std::fclose(mInstanceLock);  // the lock follows the data folder
+        mInstanceLock = nullptr;
+        mInstanceLockFolder.clear();
+    }
+    if (!EnsureFolder(folder)) return true;  // said why; the game still starts
+    FILE* f = platform::OpenFile(folder + kInstanceLockName, "ab");
     if (!f) {
-        Diagnostic("the single-instance lock \"" + mAppDataFolder + kInstanceLockName +
+        Diagnostic("the single-instance lock \"" + folder + kInstanceLockName +
                    "\" cannot be opened: " + std::strerror(errno));
         return true;  // a lock we cannot make must not keep the game from starting
     }
@@ -521,6 +558,7 @@ bool SexyAppBase::TakeInstanceLock() {
         return false;
     }
     mInstanceLock = f;
+    mInstanceLockFolder = folder;
     return true;
 }
 
@@ -565,7 +603,10 @@ void SexyAppBase::StepFrame(float ms) {
 }
 
 void SexyAppBase::Step(StepKind kind) {
-    if (mLoadState == LoadState::NotStarted && mInitDone && !mShutdown) StartLoadingThread();
+    // Not from a step nested inside OnInit (a window waiting for its result
+    // during the init script): loading, and OnResourcesLoaded after it, wait
+    // until the init hook has returned.
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
 
     // 1. Events and the boxes other threads wait for.
     PumpEvents();
@@ -586,7 +627,7 @@ void SexyAppBase::Step(StepKind kind) {
         OnResourcesLoaded();
     }
 
-    const uint32_t now = platform::AppClock::GetTickCount();
+    uint32_t now = platform::AppClock::GetTickCount();
     float frac = 0;
     bool frameDue = true;
 
@@ -604,7 +645,10 @@ void SexyAppBase::Step(StepKind kind) {
             ++ran;
             RunTick();
         }
-        // A larger backlog is dropped: the game slows down instead of spiralling.
+        // The ticks take time of their own (an inactive game sleeps in each),
+        // so the backlog is measured after them. A larger backlog is dropped:
+        // the game slows down instead of spiralling.
+        if (ran > 0) now = platform::AppClock::GetTickCount();
         if (ElapsedAtLeast(now, mNextTickTime)) mNextTickTime = now + kTickMs;
 
         if (kind == StepKind::Paced && mSelfPace) frameDue = now >= mNextFrameAt;
@@ -630,7 +674,7 @@ void SexyAppBase::Step(StepKind kind) {
 
 void SexyAppBase::RunTick() {
     const uint64_t tick = mTickCount++;
-    if (mScript) ApplyScriptEvents(tick);
+    if (mHeadlessDriver) mHeadlessDriver->TickStarts(*this, tick);
     if (platform::IsHeadless() && mLoadState == LoadState::Running) LockstepTick();
     OnUpdate();
     if (platform::IsHeadless() && mTickCount >= mStepLimit) Shutdown();
@@ -645,10 +689,7 @@ void SexyAppBase::DrawFrame(float frac) {
     }
     DrawFpsOverlay();
     mScreenImage->BitsChanged();
-
-    std::vector<std::string> captures;
-    captures.swap(mPendingCaptures);
-    for (const std::string& file : captures) WriteScreenPng(file);
+    if (mHeadlessDriver) mHeadlessDriver->FrameDrawn(*this);
 
     if (platform::IsHeadless() || !mWindow) return;
     platform::Presenter& presenter = mWindow->GetPresenter();
@@ -762,87 +803,10 @@ void SexyAppBase::SetFocus(bool active) {
     OnLostFocus();
 }
 
-void SexyAppBase::ApplyScriptEvents(uint64_t tick) {
-    using Verb = platform::ScriptEvent::Verb;
-    static const Uint8 kSdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
-    for (const platform::ScriptEvent& ev : mScript->TakeDue(tick)) {
-        SDL_Event e;
-        std::memset(&e, 0, sizeof e);
-        const uint32_t windowId = mWindow ? mWindow->GetId() : 0;
-        switch (ev.verb) {
-            case Verb::Move:
-                e.type = SDL_MOUSEMOTION;
-                e.motion.windowID = windowId;
-                e.motion.x = ev.x;
-                e.motion.y = ev.y;
-                e.motion.state = mScriptButtons;
-                HandleEvent(e);
-                break;
-            case Verb::Down:
-            case Verb::Up: {
-                const bool down = ev.verb == Verb::Down;
-                const Uint8 b = kSdlButtons[ev.button];
-                e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-                e.button.windowID = windowId;
-                e.button.button = b;
-                e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
-                e.button.x = ev.x;
-                e.button.y = ev.y;
-                if (down)
-                    mScriptButtons |= SDL_BUTTON(b);
-                else
-                    mScriptButtons &= ~SDL_BUTTON(b);
-                HandleEvent(e);
-                break;
-            }
-            case Verb::Wheel:
-                e.type = SDL_MOUSEWHEEL;
-                e.wheel.windowID = windowId;
-                e.wheel.y = ev.value;
-                e.wheel.preciseY = static_cast<float>(ev.value);
-                e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-                HandleEvent(e);
-                break;
-            case Verb::Key:
-                if (DebugKey(ev.value)) break;
-                if (mWidgetManager) mWidgetManager->KeyDown(ev.value);
-                break;
-            case Verb::KeyUp:
-                if (mWidgetManager) mWidgetManager->KeyUp(ev.value);
-                break;
-            case Verb::Text: {
-                // SDL text events carry at most 31 bytes; split on whole characters.
-                size_t pos = 0;
-                while (pos < ev.text.size()) {
-                    size_t end = pos;
-                    while (end < ev.text.size()) {
-                        size_t next = end;
-                        platform::CodePage::DecodeUtf8(ev.text, next);
-                        if (next - pos > sizeof(e.text.text) - 1) break;
-                        end = next;
-                    }
-                    SDL_Event t;
-                    std::memset(&t, 0, sizeof t);
-                    t.type = SDL_TEXTINPUT;
-                    t.text.windowID = windowId;
-                    std::memcpy(t.text.text, ev.text.data() + pos, end - pos);
-                    HandleEvent(t);
-                    pos = end;
-                }
-                break;
-            }
-            case Verb::Focus:
-                SetFocus(ev.value != 0);
-                break;
-            case Verb::Capture:
-                mPendingCaptures.push_back(ev.text);
-                break;
-            case Verb::Quit:
-                Shutdown();
-                break;
-        }
-    }
+uint32_t SexyAppBase::GetWindowId() const { return mWindow ? mWindow->GetId() : 0; }
+
+void SexyAppBase::SetHeadlessDriver(std::unique_ptr<platform::HeadlessDriver> driver) {
+    mHeadlessDriver = std::move(driver);
 }
 
 bool SexyAppBase::WriteScreenPng(const std::string& path) {
@@ -927,7 +891,7 @@ void SexyAppBase::JoinLoadingThread() {
 }
 
 void SexyAppBase::WaitForLoadingThread() {
-    if (mLoadState == LoadState::NotStarted && mInitDone && !mShutdown) StartLoadingThread();
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
     if (mLoadState != LoadState::Running) return;
     {
         std::lock_guard<std::mutex> lock(mLoadMutex);

@@ -14,7 +14,7 @@
 
 namespace platform {
 class Cursors;
-class HeadlessScript;
+class HeadlessDriver;
 class InputTranslator;
 class SettingsStore;
 class Window;
@@ -47,7 +47,8 @@ extern SexyAppBase* gSexyAppBase;
 // lockstep loading: each tick lets the loading thread load one resource (see
 // WaitLoadingTick) and waits for it, so a given tick always shows the same
 // progress. PYX_STEP_LIMIT=n shuts down after n ticks (default 360000);
-// PYX_SCRIPT=file plays timed input and screen captures (HeadlessScript.h).
+// a headless driver (by default the PYX_SCRIPT player of HeadlessScript.h)
+// feeds input and takes captures.
 class SexyAppBase {
 public:
     SexyAppBase();
@@ -130,15 +131,20 @@ public:
     virtual void SetSfxVolume(double volume);
 
     // ---- operations ----
-    // In order: data folder; stored ScreenMode and volumes; command line
+    // In order: data folder (made when missing, in every run, so the init
+    // hook always finds it); stored ScreenMode and volumes; command line
     // (-windowed, -fullscreen); forced modes; single-instance lock; window,
     // presenter and screen; sound; widget and resource managers; OnInit().
-    // After an early Shutdown() it stops once the command line is read.
-    void Init();
+    // After an early Shutdown() it stops once the command line is read; when
+    // the window cannot be made it shows why and shuts down. Either way the
+    // sound, music, widget and resource managers exist afterwards (there is
+    // no screen), and it returns false. True once OnInit has returned.
+    bool Init();
     // Runs LoadGeneralResources() on the loading thread and steps until
     // Shutdown(), then joins the thread while still serving message boxes.
     // Hook exceptions pass through; the loading thread's is rethrown at the
-    // join, with its type.
+    // join, with its type. The loading thread starts only once OnInit has
+    // returned, also when a step nests inside it.
     void Start();
     // One step of the loop; may nest inside a hook. Returns !mShutdown.
     bool UpdateAppStep();
@@ -165,6 +171,18 @@ public:
     void GetDesktopSize(int& width, int& height);
     // UTF-8 folder ending in '/', or "" when there is none.
     std::string GetAppDataFolder() const;
+
+    // Takes the single-instance lock (".instance.lock" in the data folder of
+    // the present company and product names, the folder made when missing).
+    // False when another copy holds it: this one should end. True when this
+    // object holds it, and when no lock is used: headless runs,
+    // PYX_SINGLE_INSTANCE=0, no data folder, a lock file that cannot be
+    // opened (which must not keep the game from starting). Copies with
+    // different data folders never meet. Init takes it when
+    // mOnlyAllowOneCopyToRun is set; a shell that writes files before Init
+    // (its log files) takes it first, so that a second copy ends before it
+    // touches them. Released by the destructor.
+    bool AcquireSingleInstanceLock();
 
     // One software renderer: all false.
     bool Is3DAccelerated() const { return false; }
@@ -195,6 +213,14 @@ public:
     // Handled at the next step, before the SDL queue. Window events with
     // windowID 0 count as this window's.
     void QueueEvent(const SDL_Event& e);
+    // Handles the event at once, at this point of the step, as one from SDL
+    // (window events with windowID 0 count as this window's).
+    void DispatchEvent(const SDL_Event& e) { HandleEvent(e); }
+    // The SDL id of the window; 0 without one.
+    uint32_t GetWindowId() const;
+    // Replaces the headless run's driver (null: none). Init sets the player
+    // of PYX_SCRIPT, when the variable is set, unless a driver is there.
+    void SetHeadlessDriver(std::unique_ptr<platform::HeadlessDriver> driver);
     MemoryImage* GetScreenImage() const { return mScreenImage; }
     bool WriteScreenPng(const std::string& path);
     // Lets the loading thread run to its end (lockstep released), serving
@@ -224,7 +250,6 @@ private:
     void SetFocus(bool active);
     void ApplyScriptWrites();
     void ApplyScreenMode(bool windowed, bool force);
-    void ApplyScriptEvents(uint64_t tick);
     void StartTiming();
 
     void StartLoadingThread();
@@ -235,10 +260,13 @@ private:
     void RethrowLoadingError();
 
     bool StartVideo(std::string* error);
+    // The sound, music, widget and resource managers, when not there yet.
+    void CreateManagers();
     platform::SettingsStore& Settings();
-    void EnsureDataFolder();
+    // Makes the folder when missing; says once why it cannot be made.
+    bool EnsureFolder(const std::string& folder);
+    void EnsureDataFolder() { EnsureFolder(mAppDataFolder); }
     void StoreSettings();
-    bool TakeInstanceLock();
     void DrawFpsOverlay();
 
     // Owned parts.
@@ -246,7 +274,7 @@ private:
     std::unique_ptr<platform::Cursors> mCursors;
     std::unique_ptr<platform::InputTranslator> mInput;
     std::unique_ptr<platform::SettingsStore> mSettings;
-    std::unique_ptr<platform::HeadlessScript> mScript;
+    std::unique_ptr<platform::HeadlessDriver> mHeadlessDriver;
     std::unique_ptr<WidgetManager> mOwnedWidgetManager;
     std::unique_ptr<ResourceManager> mOwnedResourceManager;
     std::unique_ptr<SoundManager> mOwnedSoundManager;
@@ -255,10 +283,14 @@ private:
 
     std::vector<std::string> mCommandLine;
     std::string mAppDataFolder;
+    bool mDataFolderFailureReported = false;
     bool mInitDone = false;
+    // Set once OnInit has returned; the loading thread waits for it.
+    bool mInitHookReturned = false;
     bool mVideoStarted = false;
     bool mCurlStarted = false;
     FILE* mInstanceLock = nullptr;
+    std::string mInstanceLockFolder;
 
     // Script writes to mIsWindowed and mCustomCursorsEnabled are applied at
     // the next step; these hold what is applied.
@@ -289,8 +321,6 @@ private:
     int mMinimizeRequests = 0;
     std::mutex mEventMutex;
     std::deque<SDL_Event> mQueuedEvents;
-    std::vector<std::string> mPendingCaptures;
-    unsigned mScriptButtons = 0;  // buttons the script holds, for motion state
 
     // Loading thread and lockstep.
     std::thread mLoadingThread;
@@ -298,7 +328,8 @@ private:
     std::exception_ptr mLoadingError;
     std::mutex mLoadMutex;
     std::condition_variable mLoadCv;
-    bool mLoaderEnded = false;
+    // Written under mLoadMutex; the step reads it without the lock.
+    std::atomic<bool> mLoaderEnded{false};
     bool mLoaderWaiting = false;
     bool mTickGranted = false;
     bool mLoaderReleased = false;

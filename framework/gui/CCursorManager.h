@@ -2,6 +2,7 @@
 // The mouse cursor that widgets ask for during one mouse move, applied once
 // the move has been dispatched.
 
+#include "framework/data/Singleton.h"
 #include "framework/gui/CIntVector.h"
 
 namespace Sexy {
@@ -15,7 +16,7 @@ namespace kv::gui {
 // destruction at exit throws std::logic_error "Dead Reference Detected".
 class CCursorManager {
 public:
-    static CCursorManager& Instance();
+    static CCursorManager& Instance() { return kv::Singleton<CCursorManager>::Instance(); }
 
     // The application start-up binds itself; null unbinds.
     void SetApplication(Sexy::SexyAppBase* application) { mApplication = application; }
@@ -35,8 +36,9 @@ public:
     CCursorManager& operator=(const CCursorManager&) = delete;
 
 private:
+    friend class kv::Singleton<CCursorManager>;
     CCursorManager() = default;
-    ~CCursorManager();
+    ~CCursorManager() = default;
 
     Sexy::SexyAppBase* mApplication = nullptr;
     int mRequested = 0;

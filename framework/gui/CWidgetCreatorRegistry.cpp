@@ -19,9 +19,6 @@ namespace kv::gui {
 
 namespace {
 
-// Constant-initialised, so it still reads true after the registry is gone.
-bool sRegistryDestroyed = false;
-
 // Widgets build their children through Create, so a template that contains
 // itself through "inherite" (a composition element inheriting the window it
 // stands in) would recurse until the stack runs out. Real screens nest a
@@ -86,15 +83,6 @@ const StandardCreator kStandardCreators[] = {
 };
 
 }  // namespace
-
-CWidgetCreatorRegistry& CWidgetCreatorRegistry::Instance() {
-    if (sRegistryDestroyed)
-        throw std::logic_error("Dead Reference Detected");
-    static CWidgetCreatorRegistry registry;
-    return registry;
-}
-
-CWidgetCreatorRegistry::~CWidgetCreatorRegistry() { sRegistryDestroyed = true; }
 
 void CWidgetCreatorRegistry::Register(WidgetCreator creator, const std::string& keyword) {
     if (mCreators.count(keyword))

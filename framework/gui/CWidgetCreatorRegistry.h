@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "framework/data/Singleton.h"
 #include "framework/gui/CLoader.h"
 
 namespace kv::gui {
@@ -26,7 +27,7 @@ boost::shared_ptr<CBaseWidget> CreateWidgetFromTemplate(const CLoader::CTemplate
 // at exit; Instance() after that throws std::logic_error "Dead Reference Detected".
 class CWidgetCreatorRegistry {
 public:
-    static CWidgetCreatorRegistry& Instance();
+    static CWidgetCreatorRegistry& Instance() { return kv::Singleton<CWidgetCreatorRegistry>::Instance(); }
 
     // Throws std::runtime_error "Trying to register creator on keyword
     // \"<keyword>\" twice!" when the keyword is taken (the first creator
@@ -44,8 +45,9 @@ public:
     CWidgetCreatorRegistry& operator=(const CWidgetCreatorRegistry&) = delete;
 
 private:
+    friend class kv::Singleton<CWidgetCreatorRegistry>;
     CWidgetCreatorRegistry() = default;
-    ~CWidgetCreatorRegistry();
+    ~CWidgetCreatorRegistry() = default;
 
     std::map<std::string, WidgetCreator> mCreators;
 };

@@ -119,12 +119,14 @@ TEST_F(AppAudioTest, VolumeSettersApplyAtOnceAndStoredVolumesApplyAtInit) {
     }
 }
 
-TEST_F(AppAudioTest, ShutdownBeforeInitCreatesNoAudio) {
+TEST_F(AppAudioTest, ShutdownBeforeInitOpensNoAudioDevice) {
     AudioApp app;
     app.Shutdown();
     app.Init();
-    EXPECT_EQ(app.mSoundManager, nullptr);
-    EXPECT_EQ(app.mMusicInterface, nullptr);
+    // The managers are there for the shell's exit, but silent.
+    ASSERT_NE(app.mSoundManager, nullptr);
+    EXPECT_NE(app.mMusicInterface, nullptr);
+    EXPECT_FALSE(app.mSoundManager->HasDevice());
     app.PlaySample(0);  // nothing, and no crash
     app.SetSfxVolume(0.5);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.5);

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/FileAccess.h"
 #include "ScopedWorkingFolder.h"
+#include "UnmakeableFolder.h"
 
 namespace {
 
@@ -84,6 +87,21 @@ TEST_F(FileAccessTest, CreateDirectoriesMakesMissingParentsOwnerOnly) {
     EXPECT_FALSE(platform::CreateDirectories(""));
     EXPECT_TRUE(platform::CreateDirectories(Dir() / "abs/olute"));
     EXPECT_TRUE(platform::FolderExists(Dir() / "abs/olute"));
+}
+
+// A caller reports why a folder is missing; the cause used to be lost, so
+// that the next file opened in it reported "No such file or directory".
+TEST_F(FileAccessTest, AFolderThatCannotBeMadeKeepsItsCauseInErrno) {
+    testing_support::TempDir scratch;
+    for (const auto& c : testing_support::UnmakeableFolders(scratch)) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        EXPECT_FALSE(platform::CreateDirectories(c.path));
+        EXPECT_EQ(std::strerror(errno), c.reason);
+    }
+    errno = 0;
+    EXPECT_FALSE(platform::CreateDirectories(""));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FileAccessTest, CurrentDirectoryIsTheWorkingFolder) {

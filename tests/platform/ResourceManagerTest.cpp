@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -461,6 +462,55 @@ TEST_F(LoadedGame, LoadNextResourceStopsAtAFailure) {
     EXPECT_NE(mRm.GetErrorText().find("\"IMAGE_SPARK\""), std::string::npos);
     EXPECT_FALSE(mRm.LoadNextResource());  // failed stays failed
     EXPECT_EQ(mRm.GetImage("IMAGE_GOD_EYES"), nullptr);
+}
+
+// The error of any operation stays until ClearError, so a script's failed
+// load made before the loading thread started used to make a whole "General"
+// look failed. The incremental load keeps its own error, for its group only.
+TEST_F(LoadedGame, AnEarlierFailedLoadDoesNotMakeTheIncrementalGroupFail) {
+    struct Case {
+        const char* name;
+        std::function<void(Sexy::ResourceManager&)> before;
+        bool generalMissesAFile;
+    };
+    const Case cases[] = {
+        {"nothing before, General loads", [](Sexy::ResourceManager&) {}, false},
+        {"failed group load before", [](Sexy::ResourceManager& rm) { rm.LoadResources("Nope"); }, false},
+        {"failed manifest before", [](Sexy::ResourceManager& rm) { rm.ParseResourcesFile("none.xml"); }, false},
+        {"failed incremental load before",
+         [](Sexy::ResourceManager& rm) {
+             rm.StartLoadResources("Nope");
+             rm.LoadNextResource();
+         },
+         false},
+        {"nothing before, General fails", [](Sexy::ResourceManager&) {}, true},
+        {"failed group load before, General fails",
+         [](Sexy::ResourceManager& rm) { rm.LoadResources("Nope"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.generalMissesAFile)
+            std::filesystem::rename(mDir / "images/gods/eyes.png", mDir / "eyes.png");
+        Sexy::ResourceManager rm;
+        ASSERT_TRUE(rm.ParseResourcesFile("properties/resources.xml"));
+        c.before(rm);
+        const bool failedBefore = rm.HadError();
+        rm.StartLoadResources("General");
+        EXPECT_FALSE(rm.HadIncrementalError()) << "a new incremental load starts clean";
+        while (rm.LoadNextResource()) {
+        }
+        EXPECT_EQ(rm.HadIncrementalError(), c.generalMissesAFile);
+        EXPECT_EQ(rm.IsGroupLoaded("General"), !c.generalMissesAFile);
+        EXPECT_EQ(rm.HadError(), failedBefore || c.generalMissesAFile);
+        if (c.generalMissesAFile) {
+            EXPECT_NE(rm.GetErrorText().find("\"IMAGE_GOD_EYES\""), std::string::npos) << rm.GetErrorText();
+            std::filesystem::rename(mDir / "eyes.png", mDir / "images/gods/eyes.png");
+        }
+    }
+    // An undefined group fails the incremental load at once.
+    mRm.StartLoadResources("Nope");
+    EXPECT_TRUE(mRm.HadIncrementalError());
+    EXPECT_FALSE(mRm.LoadNextResource());
 }
 
 // The loading thread loads while the main thread keeps looking ids up; a

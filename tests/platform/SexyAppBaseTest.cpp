@@ -20,9 +20,11 @@
 #include "platform/MemoryImage.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManager.h"
-#include "platform/TestPatternApp.h"
 #include "platform/WidgetManager.h"
 #include "RecordingWidget.h"
+#include "UnmakeableFolder.h"
+#include "platform/FileAccess.h"
+#include "platform/HeadlessScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -49,8 +51,9 @@ public:
     bool windowedAtInit = false;
     double musicAtInit = -1;
     int updates = 0;
+    int shutdowns = 0;  // calls of the override
 
-    std::function<void(TraceApp&)> onInit, onLoad, onLoaded, onUpdate, onLostFocus;
+    std::function<void(TraceApp&)> onInit, onLoad, onLoaded, onUpdate, onLostFocus, onShutdown;
 
     using SexyAppBase::WaitLoadingTick;
 
@@ -76,6 +79,11 @@ public:
         ++updates;
         SexyAppBase::OnUpdate();
         if (onUpdate) onUpdate(*this);
+    }
+    void Shutdown() override {
+        ++shutdowns;
+        if (onShutdown) onShutdown(*this);
+        SexyAppBase::Shutdown();
     }
     void OnGotFocus() override { trace.push_back("gotfocus"); }
     void OnLostFocus() override {
@@ -324,6 +332,127 @@ TEST_F(SexyAppBaseTest, StepsNestInsideHooks) {
     EXPECT_DOUBLE_EQ(app.GetLoadingThreadProgress(), 1.0);
 }
 
+// The handler that stops the loop on its way out must not call the game's
+// override (it calls a script, which may throw over the exception in flight).
+TEST_F(SexyAppBaseTest, AHookExceptionLeavesStartWithoutCallingTheOverriddenShutdown) {
+    TraceApp app;
+    app.onLoad = [](TraceApp& a) {
+        while (a.WaitLoadingTick()) {
+        }
+    };
+    app.onUpdate = [](TraceApp& a) {
+        if (a.updates == 3) throw std::logic_error("update failed");
+    };
+    app.onShutdown = [](TraceApp&) { throw std::runtime_error("the shutdown script failed"); };
+    EXPECT_TRUE(app.Init());
+    try {
+        app.Start();
+        FAIL() << "Start returned";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "update failed");
+    }
+    EXPECT_EQ(app.shutdowns, 0);
+    EXPECT_TRUE(app.mShutdown);
+    EXPECT_TRUE(app.loaderEnded);
+}
+
+// A window waiting for its result during the init script steps the loop
+// inside OnInit. Those steps must not start loading, or OnResourcesLoaded
+// could run inside the init hook.
+TEST_F(SexyAppBaseTest, LoadingStartsOnlyAfterTheInitHookHasReturned) {
+    TraceApp app;
+    bool inInit = false, loadedInsideInit = false;
+    std::atomic<bool> loaderRan{false};
+    app.onLoad = [&](TraceApp&) { loaderRan = true; };
+    app.onInit = [&](TraceApp& a) {
+        inInit = true;
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(a.UpdateAppStep());
+        a.StepTicks(3);
+        EXPECT_FALSE(loaderRan);
+        inInit = false;
+    };
+    app.onLoaded = [&](TraceApp&) { loadedInsideInit = inInit; };
+    ASSERT_TRUE(app.Init());
+    EXPECT_EQ(app.trace, std::vector<std::string>{"init"});
+    EXPECT_EQ(app.updates, 8);
+    app.StepTicks(3);
+    EXPECT_TRUE(loaderRan);
+    EXPECT_EQ(app.trace, (std::vector<std::string>{"init", "loaded"}));
+    EXPECT_FALSE(loadedInsideInit);
+}
+
+// An inactive game sleeps 100 ms in each tick. The backlog used to be
+// measured with the clock read before the ticks, so every later step ran ten
+// ticks (a second of sleeping) and drew one frame a second.
+TEST_F(SexyAppBaseTest, ASlowTickDoesNotMakeEveryLaterStepRunTenTicks) {
+    TraceApp app;
+    app.onUpdate = [](TraceApp&) { platform::AppClock::Sleep(100); };
+    ASSERT_TRUE(app.Init());
+    std::vector<int> ticksPerStep;
+    for (int i = 0; i < 6; ++i) {
+        const int before = app.updates;
+        app.StepFrame(10);
+        ticksPerStep.push_back(app.updates - before);
+    }
+    EXPECT_EQ(ticksPerStep, std::vector<int>(6, 1));
+}
+
+// The game overrides the switch and makes the other two forward to it; a
+// script's write of the windowed flag used to change the mode behind the
+// override's back.
+class ModeApp : public TraceApp {
+public:
+    std::vector<std::string> calls;  // "<windowed> <force> <windowed when called>"
+    bool decline = false;
+
+    void SwitchScreenMode(bool windowed, bool is3D, bool force) override {
+        calls.push_back(std::to_string(windowed) + " " + std::to_string(force) + " " +
+                        std::to_string(mIsWindowed));
+        if (windowed == mIsWindowed && !force) return;  // the game's rule for an unchanged mode
+        if (!decline) SexyAppBase::SwitchScreenMode(windowed, is3D, force);
+    }
+    void SetWindowedMode(bool windowed) override { SwitchScreenMode(windowed, Is3DAccelerated(), false); }
+    void ReapplyScreenMode() override { SwitchScreenMode(mIsWindowed, Is3DAccelerated(), true); }
+};
+
+TEST_F(SexyAppBaseTest, EveryModeChangeGoesThroughTheOverriddenSwitchOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(ModeApp&)> act;
+        bool decline;
+        std::vector<std::string> calls;
+        bool windowed;
+    };
+    const Case cases[] = {
+        {"script write", [](ModeApp& a) { a.mIsWindowed = false; }, false, {"0 0 1"}, false},
+        {"declined script write", [](ModeApp& a) { a.mIsWindowed = false; }, true, {"0 0 1"}, true},
+        {"alt+enter", [](ModeApp& a) { a.QueueEvent(Key(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)); }, false,
+         {"0 0 1"}, false},
+        {"display change", [](ModeApp& a) { a.QueueEvent(Window(SDL_WINDOWEVENT_DISPLAY_CHANGED)); }, false,
+         {"1 1 1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        setenv("PYX_DATA_HOME", home.Path().c_str(), 1);
+        ModeApp app;
+        app.decline = c.decline;
+        ASSERT_TRUE(app.Init());
+        ASSERT_TRUE(app.mIsWindowed);
+        app.StepTicks(1);
+        c.act(app);
+        app.StepTicks(1);
+        EXPECT_EQ(app.calls, c.calls);
+        EXPECT_EQ(app.mIsWindowed, c.windowed);
+        int mode = -1;
+        if (app.RegistryReadInteger("ScreenMode", mode)) {
+            EXPECT_EQ(mode, c.windowed ? 0 : 1);
+        }
+        app.StepTicks(3);  // nothing is retried or repeated
+        EXPECT_EQ(app.calls, c.calls);
+    }
+}
+
 // ---------------------------------------------------------------- lockstep loading
 
 TEST_F(SexyAppBaseTest, LockstepLoadingShowsTheSameProgressAtEveryTick) {
@@ -376,9 +505,14 @@ TEST_F(SexyAppBaseTest, ShutdownBeforeInitMeansNoWindowAndStartReturnsAtOnce) {
     TraceApp app;
     app.Shutdown();
     app.Shutdown();  // more than once
-    app.Init();
+    EXPECT_FALSE(app.Init());
     EXPECT_EQ(app.GetScreenImage(), nullptr);
-    EXPECT_EQ(app.mWidgetManager, nullptr);
+    // The managers exist all the same: the shell's exit and destructor use them.
+    EXPECT_NE(app.mWidgetManager, nullptr);
+    EXPECT_NE(app.mResourceManager, nullptr);
+    EXPECT_NE(app.mSoundManager, nullptr);
+    EXPECT_NE(app.mMusicInterface, nullptr);
+    app.mResourceManager->DeleteResources("");
     EXPECT_TRUE(app.trace.empty());
     app.Start();
     EXPECT_EQ(app.loaderThread, std::thread::id());
@@ -590,6 +724,79 @@ TEST_F(SexyAppBaseTest, ASecondCopyFindsTheLockTakenAndEndsWithZero) {
     EXPECT_NE(second.GetScreenImage(), nullptr);
 }
 
+// Real runs made the folder before the init hook (for the lock and the
+// settings) and headless ones did not, so the hook's own "folder missing"
+// branch ran only in tests.
+TEST_F(SexyAppBaseTest, TheDataFolderExistsWhenTheInitHookRuns) {
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless);
+        TempDir home;
+        setenv("PYX_DATA_HOME", home.Path().c_str(), 1);
+        setenv("PYX_SINGLE_INSTANCE", "0", 1);
+        platform::SetHeadless(headless);
+        bool existed = false;
+        {
+            TraceApp app;
+            app.onInit = [&](TraceApp& a) { existed = platform::FolderExists(a.GetAppDataFolder()); };
+            app.Init();
+        }
+        platform::SetHeadless(true);
+        EXPECT_TRUE(existed);
+    }
+}
+
+// The lock lives in the data folder: copies with different folders (tests
+// side by side) never meet, and a shell can take it before Init, before it
+// opens its log files.
+TEST_F(SexyAppBaseTest, TheSingleInstanceLockIsPerDataFolderAndCanBeTakenBeforeInit) {
+    platform::SetHeadless(false);
+    TempDir otherHome;
+    {
+        TraceApp first, second, elsewhere;
+        EXPECT_TRUE(first.AcquireSingleInstanceLock());
+        EXPECT_TRUE(first.AcquireSingleInstanceLock());  // held already
+        EXPECT_TRUE(platform::FileExists(Folder() + ".instance.lock"));
+        EXPECT_FALSE(second.AcquireSingleInstanceLock());
+        setenv("PYX_DATA_HOME", otherHome.Path().c_str(), 1);
+        EXPECT_TRUE(elsewhere.AcquireSingleInstanceLock());
+        setenv("PYX_DATA_HOME", mHome.Path().c_str(), 1);
+        setenv("PYX_SINGLE_INSTANCE", "0", 1);
+        EXPECT_TRUE(second.AcquireSingleInstanceLock());  // switched off
+        unsetenv("PYX_SINGLE_INSTANCE");
+    }
+    TraceApp later;  // the lock went with its holder
+    EXPECT_TRUE(later.AcquireSingleInstanceLock());
+    platform::SetHeadless(true);
+    TraceApp headless, headless2;  // headless runs never use it
+    EXPECT_TRUE(headless.AcquireSingleInstanceLock());
+    EXPECT_TRUE(headless2.AcquireSingleInstanceLock());
+}
+
+// An unwritable data home used to be reported as "No such file or
+// directory" by the writes that failed after it.
+TEST_F(SexyAppBaseTest, ADataFolderThatCannotBeMadeIsReportedOnceWithItsCause) {
+    TempDir scratch;
+    for (const auto& c : testing_support::UnmakeableFolders(scratch)) {
+        SCOPED_TRACE(c.name);
+        setenv("PYX_DATA_HOME", c.path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        {
+            TraceApp app;
+            app.Init();
+            app.SetMusicVolume(0.5);
+            app.SetSfxVolume(0.5);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = "platform: the data folder \"" + c.path + "/Test Co/Test Game/\" cannot be made: " +
+                                 c.reason + "\n";
+        const size_t at = err.find(line);
+        EXPECT_NE(at, std::string::npos) << err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "said once";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- focus
 
 TEST_F(SexyAppBaseTest, FocusLossReleasesButtonsClearsKeysThenCallsTheHook) {
@@ -760,34 +967,29 @@ TEST_F(SexyAppBaseTest, ScriptedInputReachesTheWidgetsAtItsTicks) {
     app.mWidgetManager->RemoveWidget(&widget);
 }
 
-TEST_F(SexyAppBaseTest, TestPatternRunHeadlessCapturesItsPattern) {
-    const std::string shot = mHome.Path() + "/shot.png";
-    const std::string script = mHome.Write("capture.txt", "2 capture " + shot + "\n4 quit\n");
+// The harness drives the run from outside the application: a driver set
+// before Init takes the place of the PYX_SCRIPT player.
+TEST_F(SexyAppBaseTest, AHeadlessDriverSeesEveryTickBeforeItsUpdateAndEveryFrame) {
+    struct Driver : platform::HeadlessDriver {
+        std::vector<std::string>* log;
+        void TickStarts(Sexy::SexyAppBase&, uint64_t tick) override { log->push_back("tick " + std::to_string(tick)); }
+        void FrameDrawn(Sexy::SexyAppBase& app) override {
+            log->push_back(app.GetScreenImage() ? "frame" : "frame without a screen");
+        }
+    };
+    const std::string script = mHome.Write("ignored.txt", "0 quit\n");
     setenv("PYX_SCRIPT", script.c_str(), 1);
-    {
-        platform::TestPatternApp app;
-        app.Init();
-        app.Start();
-        EXPECT_EQ(app.GetTicksRun(), 5u);
-    }
-    Sexy::MemoryImage img;
-    std::string error;
-    ASSERT_TRUE(platform::LoadImageFile(shot, img, error)) << error;
-    ASSERT_EQ(img.GetWidth(), 800);
-    ASSERT_EQ(img.GetHeight(), 600);
-    const uint32_t* bits = img.GetBits();
-    int mismatches = 0;
-    for (int y = 0; y < 600; ++y)
-        for (int x = 0; x < 800; ++x)
-            if (bits[y * 800 + x] != platform::TestPatternApp::PatternPixel(x, y, 800, 600) && ++mismatches < 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " is " << bits[y * 800 + x]
-                              << ", not " << platform::TestPatternApp::PatternPixel(x, y, 800, 600);
-    EXPECT_EQ(mismatches, 0);
-    // The pattern itself: the bars' corners and the ramp's ends.
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(0, 0, 800, 600), 0xFFFFFFFFu);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(799, 499, 800, 600), 0xFF000000u);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(0, 500, 800, 600), 0xFF000000u);
-    EXPECT_EQ(platform::TestPatternApp::PatternPixel(799, 599, 800, 600), 0xFFFFFFFFu);
+    std::vector<std::string> log;
+    TraceApp app;
+    auto driver = std::make_unique<Driver>();
+    driver->log = &log;
+    app.SetHeadlessDriver(std::move(driver));
+    app.onUpdate = [&](TraceApp&) { log.push_back("update"); };
+    app.Init();
+    EXPECT_NE(app.GetWindowId(), 0u);
+    app.StepTicks(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick 0", "update", "frame", "tick 1", "update", "frame"}));
+    EXPECT_FALSE(app.mShutdown);  // the script's quit was not played
 }
 
 TEST_F(SexyAppBaseTest, WriteScreenPngReportsFailure) {

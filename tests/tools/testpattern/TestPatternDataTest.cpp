@@ -9,7 +9,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/MemoryImage.h"
 #include "platform/MessageBox.h"
-#include "platform/TestPatternApp.h"
+#include "tools/testpattern/TestPatternApp.h"
 #include "platform/Transform2D.h"
 #include "ScopedWorkingFolder.h"
 #include "support/TempDir.h"

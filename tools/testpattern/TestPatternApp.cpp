@@ -1,4 +1,4 @@
-#include "platform/TestPatternApp.h"
+#include "tools/testpattern/TestPatternApp.h"
 
 #include <cmath>
 
