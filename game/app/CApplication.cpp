@@ -127,9 +127,7 @@ bool CApplication::IsSafeProductName(const std::string& name) {
     return true;
 }
 
-void CApplication::PreInit() {
-    mIsWindowed = false;
-
+void CApplication::ApplyProductNames() {
     kv::gui::CStringTable& strings = kv::gui::string_table();
     const std::string product = strings.GetString(kProductNameString);
     if (IsSafeProductName(product)) {
@@ -145,6 +143,11 @@ void CApplication::PreInit() {
     mProductVersion = kVersion;
     mTitle = strings.GetString(kTitleString) + "  " + kVersion;
     mRegKey = kRegistryKey;
+}
+
+void CApplication::PreInit() {
+    mIsWindowed = false;
+    ApplyProductNames();
 
     kv::gui::CCursorManager& cursors = kv::gui::CCursorManager::Instance();
     cursors.SetApplication(this);
@@ -272,7 +275,7 @@ void CApplication::LoadGeneralResources() {
                 break;
             ++mCompletedLoadingThreadTasks;
         }
-        if (!mResourceManager->IsGroupLoaded(group)) {
+        if (mResourceManager->HadIncrementalError()) {
             mLoadingFailed = true;
             mLoadingThreadError = true;
             return;

@@ -56,6 +56,10 @@ public:
     // "Error!" and shuts down: Init then opens no window and Start returns
     // at once, and the exit status is 1.
     void PreInit();
+    // The naming part of PreInit: product name (string 237), company,
+    // version, window title (string 45), registry key. The data folder and
+    // the single-instance lock depend on these names.
+    void ApplyProductNames();
     // The exit routine, after the loop: saves\state (when the profiles were
     // loaded at start-up), no state, the root agent cleared and released, the
     // Lua machine closed, the exit loaders.

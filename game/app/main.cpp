@@ -16,13 +16,17 @@ int main() {
         platform::SRand(platform::AppClock::GetTickCount());
         tg::CApplication& app = tg::application();
         if (app.GetSettings().log()) {
+            // A second copy must end before it truncates the running copy's logs.
+            app.ApplyProductNames();
+            if (!app.AcquireSingleInstanceLock())
+                return 0;
             std::string error;
             if (!tg::RedirectStandardStreams(&error))
                 std::fprintf(stderr, "the log files could not be opened: %s\n", error.c_str());
         }
         app.PreInit();
-        app.Init();
-        app.Start();
+        if (app.Init())
+            app.Start();
         app.Finish();
         return app.GetExitStatus();
     });

@@ -80,6 +80,8 @@ const FailedStart kFailedStarts[] = {
      "init_loading application CWidgetComposition machine", true},
 };
 
+void PrintTo(const FailedStart& c, std::ostream* os) { *os << c.name; }
+
 class FailedStartProcess : public StartupProcess, public ::testing::WithParamInterface<FailedStart> {};
 
 TEST_P(FailedStartProcess, ShowsItsBoxOnceAndExitsWithStatusOne) {

@@ -127,6 +127,8 @@ const ModeRequest kModeRequests[] = {
     {"Reapply", true, 2, true, false, true, 0},
 };
 
+void PrintTo(const ModeRequest& c, std::ostream* os) { *os << c.name; }
+
 class ScreenModes : public AppServices, public ::testing::WithParamInterface<ModeRequest> {};
 
 TEST_P(ScreenModes, OnlyARealChangeCallsTheScript) {
@@ -330,6 +332,8 @@ struct Desktop {
     const char* size;
     bool forced;
 };
+
+void PrintTo(const Desktop& c, std::ostream* os) { *os << c.size; }
 
 class Desktops : public AppServices, public ::testing::WithParamInterface<Desktop> {};
 
