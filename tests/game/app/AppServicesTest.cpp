@@ -20,6 +20,7 @@
 #include "game/app/CStartupLoaders.h"
 #include "game/app/EntryPoint.h"
 #include "platform/MessageBox.h"
+#include "platform/ResourceManager.h"
 #include "support/TempDir.h"
 
 using testing_support::TempDir;
@@ -83,6 +84,18 @@ TEST_F(AppServices, ShutdownBeforeLoadingCompletedDoesNotCallTheScript) {
     app->Shutdown();
     EXPECT_TRUE(app->mShutdown);
     EXPECT_EQ(0, CountCalls("shutdown"));
+}
+
+TEST_F(AppServices, AScriptsFailedLoadBeforehandDoesNotFailTheLoadingThread) {
+    StartHere();
+    EXPECT_FALSE(app->mResourceManager->LoadResources("NoSuchGroup"));
+    ASSERT_TRUE(app->mResourceManager->HadError());
+    StepUntilLoaded();
+    app->StepTicks(1);
+    EXPECT_FALSE(app->mShutdown);
+    EXPECT_EQ(0, app->GetExitStatus());
+    EXPECT_EQ(1, CountCalls("main.lua"));
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }
 
 TEST_F(AppServices, LosingFocusBeforeLoadingFinishedDoesNotPause) {
