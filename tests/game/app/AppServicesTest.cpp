@@ -165,6 +165,18 @@ TEST_P(ScreenModes, OnlyARealChangeCallsTheScript) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenModes, ::testing::ValuesIn(kModeRequests),
                          [](const ::testing::TestParamInfo<ModeRequest>& info) { return info.param.name; });
 
+TEST_F(AppServices, AScriptsWriteOfTheWindowedFlagIsOneRealSwitch) {
+    StartHere();
+    StepUntilLoaded();
+    app->mForceFullscreen = false;
+    app->Sexy::SexyAppBase::SwitchScreenMode(false, false, false);
+    ASSERT_TRUE(RunLua("function flip(app) app.mIsWindowed = not app.mIsWindowed end"));
+    kv::lua::CLua::Call(app->GetLua(), "flip", app);
+    app->StepTicks(2);
+    EXPECT_TRUE(app->mIsWindowed);
+    EXPECT_EQ(1, CountCalls("on_switch_screen_mode"));
+}
+
 TEST_F(AppServices, AScriptsStateIsAdoptedOnceAndSharedWhenAdoptedAgain) {
     StartHere();
     StepUntilLoaded();
