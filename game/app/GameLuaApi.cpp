@@ -9,6 +9,7 @@
 #include "game/app/CApplication.h"
 #include "game/app/CApplication_lua.h"
 #include "game/app/CConstantsRegistry_lua.h"
+#include "game/app/CIntVector_lua.h"
 #include "game/app/SexyAppBase_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "platform/ShellOpen.h"
@@ -49,6 +50,7 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[
         luabind::def("play_sound", &PlaySoundByName),
         luabind::def("play_sound", &PlaySoundById),
+        LuaBindCIntVector(),
         LuaBindCApplication(),
         luabind::def("ShellExecute", &ShellExecuteFile)
     ];

@@ -66,6 +66,8 @@ const FailedStart kFailedStarts[] = {
      "<resources><group id='Init'><image id='IMAGE_X' path='images\\missing.png'/></group>"
      "<group id='PreGeneral'/><group id='General'/></resources>",
      false, "message box: Resource Error: ", "", false},
+    {"BrokenManifest", "<resources><group id='Init'><picture id='X'/></group></resources>", false,
+     "message box: Resource Error: ", "", false},
     {"UnknownPreGeneralGroup", "<resources><group id='Init'/><group id='General'/></resources>", false,
      "message box: Resource Error: ", "", false},
     // The loading thread hands its failure over: the main thread shows the

@@ -312,14 +312,14 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
         "  'keycodes', 'CLuaWindow', 'CWidgetComposition', 'CFloatVector'}) do "
         "  names[#names + 1] = n .. '=' .. type(_G[n]) end "
         "for _, n in ipairs({'play_sound', 'ShellExecute', 'get_number', 'get_string', 'get_color', "
-        "  'load_constants', 'CParticleNode', 'string_table'}) do "
+        "  'load_constants', 'CParticleNode', 'string_table', 'CIntVector'}) do "
         "  names[#names + 1] = n .. '=' .. type(_G[n]) end "
         "listed = table.concat(names, ' ')"));
     EXPECT_EQ("CApplication=userdata CAppState=userdata CMainMenu=userdata SexySexyAppBase=userdata "
               "SexyMusicInterface=userdata keycodes=userdata CLuaWindow=userdata CWidgetComposition=userdata "
               "CFloatVector=userdata play_sound=function ShellExecute=function get_number=function "
               "get_string=function get_color=function load_constants=function CParticleNode=function "
-              "string_table=function",
+              "string_table=function CIntVector=function",
               LuaString("listed"));
     ASSERT_TRUE(RunLua("function look(app) seen = string.format('%d %s %s %s %s %.1f %s', keycodes.KEYCODE_SPACE, "
                        "tostring(app.mIsWindowed), tostring(app.mResourceManager ~= nil), "
@@ -329,6 +329,13 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
     kv::lua::CLua::Call(app->GetLua(), "look", app);
     EXPECT_EQ("32 false true true false 0.0 false", LuaString("seen"));
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+TEST_F(AppServices, AnIntVectorTruncatesTowardZero) {
+    StartHere();
+    ASSERT_TRUE(RunLua("local a = CIntVector(2.9, -2.9) local b = CIntVector() local c = CIntVector(1e20, -1e20) "
+                       "b.x = 7 vectors = string.format('%d %d %d %d %d %d', a.x, a.y, b.x, b.y, c.x, c.y)"));
+    EXPECT_EQ("2 -2 7 0 2147483647 -2147483648", LuaString("vectors"));
 }
 
 TEST_F(AppServices, TheSwitchesOfGameXmlReachWhatTheyTurnOn) {
