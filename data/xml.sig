@@ -1,2 +1,3 @@
 [crc]
-resources.xml=2739943544
+constants.xml=1871619022
+resources.xml=1131230316

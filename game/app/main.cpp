@@ -1,9 +1,36 @@
-#include "tools/testpattern/TestPatternApp.h"
+// The entry point: the application from its settings to its exit routine.
+#include <tinyxml.h>
 
-// Until the game's application shell lands, the program shows the test pattern.
+#include <cstdio>
+#include <string>
+
+#include "game/app/CApplication.h"
+#include "game/app/EntryPoint.h"
+#include "game/app/LogRedirect.h"
+#include "platform/AppClock.h"
+#include "platform/Random.h"
+
 int main() {
-    platform::TestPatternApp app;
-    app.Init();
-    app.Start();
-    return 0;
+    const int status = tg::RunGuarded([] {
+        TiXmlBase::SetCondenseWhiteSpace(false);
+        platform::SRand(platform::AppClock::GetTickCount());
+        tg::CApplication& app = tg::application();
+        if (app.GetSettings().log()) {
+            // A second copy must end before it truncates the running copy's logs.
+            app.ApplyProductNames();
+            if (!app.AcquireSingleInstanceLock())
+                return 0;
+            std::string error;
+            if (!tg::RedirectStandardStreams(&error))
+                std::fprintf(stderr, "the log files could not be opened: %s\n", error.c_str());
+        }
+        app.PreInit();
+        if (app.Init())
+            app.Start();
+        app.Finish();
+        return app.GetExitStatus();
+    });
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
 }

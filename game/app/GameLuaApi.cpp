@@ -1,0 +1,59 @@
+#include "game/app/GameLuaApi.h"
+
+#include <luabind/luabind.hpp>
+
+#include "framework/graphics/ParticleLuaApi.h"
+#include "framework/gui/ToolkitLuaApi.h"
+#include "framework/lua/CLua.h"
+#include "game/app/CAppState_lua.h"
+#include "game/app/CApplication.h"
+#include "game/app/CApplication_lua.h"
+#include "game/app/CConstantsRegistry_lua.h"
+#include "game/app/CIntVector_lua.h"
+#include "game/app/SexyAppBase_lua.h"
+#include "game/board/CMainMenu_lua.h"
+#include "platform/ShellOpen.h"
+
+namespace tg {
+
+void PlaySoundByName(const std::string& name) {
+    CApplication& app = application();
+    app.PlaySample(app.GetSoundId(name));
+}
+
+void PlaySoundById(int id) { application().PlaySample(id); }
+
+void ShellExecuteFile(const std::string& file, const std::string& parameters) {
+    // The opener refuses anything but web and file addresses and existing
+    // files; the result is not reported to the script.
+    platform::ShellOpen(file, parameters);
+}
+
+void RegisterGameLuaBindings(kv::lua::CLua& machine) {
+    lua_State* L = machine.GetState();
+    if (!L)
+        return;
+    kv::gui::RegisterToolkitLuaBindings(machine);
+
+    luabind::module(L)[
+        LuaBindConstantsRegistry(),
+        LuaBindSexyMusicInterface(),
+        LuaBindCAppState(),
+        LuaBindCMainMenu(),
+        luabind::class_<CDummyKeycodeClass>("keycodes")
+            .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
+    ];
+
+    kv::graphics::RegisterParticleLuaBindings(machine);
+    luabind::module(L)[LuaBindSexySexyAppBase()];
+
+    luabind::module(L)[
+        luabind::def("play_sound", &PlaySoundByName),
+        luabind::def("play_sound", &PlaySoundById),
+        LuaBindCIntVector(),
+        LuaBindCApplication(),
+        luabind::def("ShellExecute", &ShellExecuteFile)
+    ];
+}
+
+}  // namespace tg
