@@ -40,6 +40,11 @@ private:
 
 namespace archive_checks {
 
+// The archive library reads its signature's length from the stream and
+// allocates that much before comparing it, so archive bytes are checked for
+// the signature before an input archive is made on them.
+void CheckSignature(const std::string& bytes);
+
 // Count and item version as the archive library writes collections; the
 // count must fit the bytes left at minBytesEach per element.
 template <class Archive>

@@ -116,6 +116,7 @@ std::string CPlayer::ToArchive() const {
 }
 
 void CPlayer::FromArchive(const std::string& bytes) {
+    archive_checks::CheckSignature(bytes);
     std::istringstream stream(bytes, std::ios::binary);
     CScopedArchiveSource source(stream);
     boost::archive::binary_iarchive ar(stream, 0);

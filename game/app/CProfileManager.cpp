@@ -4,6 +4,7 @@
 #include <boost/archive/binary_oarchive.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 #include "framework/data/Singleton.h"
@@ -16,8 +17,7 @@ namespace tg {
 namespace {
 
 // The list as the archive library stores one of objects; a class of its own
-// so that loading can check the count and keep each profile at the address
-// the library tracks it by.
+// so that loading can check the count first.
 struct ProfileList {
     std::vector<CProfilePtr>* profiles;
 
@@ -93,7 +93,13 @@ template <class Archive>
 void CProfileManager::save(Archive& ar, const unsigned int) const {
     const ProfileList list{const_cast<std::vector<CProfilePtr>*>(&mProfiles)};
     ar << list;
-    const CProfile* current = mCurrent.get();
+    // The current profile by its place in the list (-1: none) rather than as
+    // a pointer the archive library tracks: that library reads a pointer's
+    // class number from the file and indexes its tables with it unchecked,
+    // so a damaged file would write out of bounds.
+    int32_t current = -1;
+    for (size_t i = 0; i < mProfiles.size(); ++i)
+        if (mProfiles[i] == mCurrent) current = static_cast<int32_t>(i);
     ar << current;
 }
 
@@ -102,19 +108,10 @@ void CProfileManager::load(Archive& ar, const unsigned int) {
     std::vector<CProfilePtr> profiles;
     ProfileList list{&profiles};
     ar >> list;
-    CProfile* current = nullptr;
+    int32_t current = -1;
     ar >> current;
-    CProfilePtr currentPtr;
-    if (current) {
-        const auto at = std::find_if(profiles.begin(), profiles.end(),
-                                     [current](const CProfilePtr& p) { return p.get() == current; });
-        if (at == profiles.end()) {
-            // A profile of its own, not one of the list: the library made it.
-            delete current;
-            throw CDamagedArchive("the current profile is not one of the profiles");
-        }
-        currentPtr = *at;
-    }
+    if (current < -1 || current >= static_cast<int64_t>(profiles.size()))
+        throw CDamagedArchive("the current profile is not one of the profiles");
     // Two profiles sharing a slot would delete each other's game.
     std::set<int32_t> slots;
     for (const CProfilePtr& p : profiles)
@@ -124,7 +121,7 @@ void CProfileManager::load(Archive& ar, const unsigned int) {
     Clear();
     mProfiles.swap(profiles);
     for (const CProfilePtr& p : mProfiles) p->mManager = this;
-    mCurrent = currentPtr;
+    if (current >= 0) mCurrent = mProfiles[static_cast<size_t>(current)];
 }
 
 template void CProfileManager::save(boost::archive::binary_oarchive&, const unsigned int) const;

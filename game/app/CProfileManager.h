@@ -16,8 +16,8 @@ namespace tg {
 // manager and so can neither take a slot nor delete a file.
 //
 // Archive: the list (count, then each profile's fields), then the current
-// profile as a tracked pointer, which after loading is the loaded list
-// element or null. A load checks what it reads and changes nothing unless
+// profile's place in the list (-1: none), which after loading makes it the
+// loaded list element or null. A load checks what it reads and changes nothing unless
 // the whole manager was read.
 class CProfileManager {
 public:
