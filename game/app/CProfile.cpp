@@ -52,7 +52,8 @@ void CProfile::ClearSave() {
     const int32_t slot = mSaveSlot;
     mSaveSlot = 0;
     if (slot <= 0) return;  // no save of this profile's own
-    const std::string folder = GetSaveDataFolder();
+    std::string folder = GetSaveDataFolder();
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     const std::string stem = "saves\\" + std::to_string(slot);
     for (const platform::FoundFile& found : platform::FindFiles(folder + stem + ".*")) {
         if (found.isFolder) continue;

@@ -240,6 +240,17 @@ TEST_F(PlayerTest, MutatedPlayerArchivesNeverCrash) {
     }
     EXPECT_GT(loaded, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+
+    // A few through real files, as the scripts load them.
+    for (const std::string& payload : save_fixtures::Mutations(good, 40, 99)) {
+        ASSERT_TRUE(CArchiveFile::Write(mData.Path(), "saves\\mutated", payload));
+        CPlayer p;
+        const CArchiveFile::Result result = p.Load("saves\\mutated");
+        if (!result) {
+            EXPECT_EQ(result.status, Status::Damaged) << result.message;
+            EXPECT_TRUE(p == CPlayer());
+        }
+    }
 }
 
 }  // namespace

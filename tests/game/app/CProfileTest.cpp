@@ -129,6 +129,15 @@ TEST_F(ProfileTest, ClearSaveDeletesExactlyTheFilesOfItsSlot) {
     for (const Case& c : cases) EXPECT_EQ(mData.Exists(c.name), c.kept) << c.name;
     EXPECT_EQ(ann->GetSaveFileNum(), 0);
     EXPECT_EQ(mManager.EnumProfiles(), 1);
+
+    // A data folder given without its closing separator.
+    std::string bare = mData.Path();
+    bare.pop_back();
+    tg::SetSaveDataFolderForTests(bare);
+    mManager.DeleteProfile("Bob");
+    EXPECT_FALSE(mData.Exists("saves/2"));
+    EXPECT_FALSE(mData.Exists("saves/2.lua"));
+    EXPECT_TRUE(mData.Exists("saves/21"));
 }
 
 TEST_F(ProfileTest, ProfilesAreFoundByIndexAndExactName) {
