@@ -4,6 +4,7 @@
 // checksum happens to pass still cannot make the loader allocate without
 // bound, read an invalid bool or keep half-loaded values.
 
+#include <boost/archive/binary_iarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -90,4 +92,17 @@ bool LoadBool(Archive& ar) {
 }
 
 }  // namespace archive_checks
+
+// Reads archive bytes (a save file's payload) with every check on: the
+// signature first, then read(archive) with the counts measured against the
+// bytes left. Throws on damage.
+template <class Read>
+void LoadCheckedArchive(const std::string& payload, Read&& read) {
+    archive_checks::CheckSignature(payload);
+    std::istringstream stream(payload, std::ios::binary);
+    CScopedArchiveSource source(stream);
+    boost::archive::binary_iarchive archive(stream, 0);
+    read(archive);
+}
+
 }  // namespace tg

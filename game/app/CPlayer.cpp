@@ -116,11 +116,7 @@ std::string CPlayer::ToArchive() const {
 }
 
 void CPlayer::FromArchive(const std::string& bytes) {
-    archive_checks::CheckSignature(bytes);
-    std::istringstream stream(bytes, std::ios::binary);
-    CScopedArchiveSource source(stream);
-    boost::archive::binary_iarchive ar(stream, 0);
-    ar >> *this;
+    LoadCheckedArchive(bytes, [this](boost::archive::binary_iarchive& ar) { ar >> *this; });
 }
 
 CArchiveFile::Result CPlayer::Save(const std::string& name) const {

@@ -37,11 +37,7 @@ std::string ToArchive(const CProfileManager& manager) {
 }
 
 void FromArchive(CProfileManager& manager, const std::string& bytes) {
-    tg::archive_checks::CheckSignature(bytes);
-    std::istringstream stream(bytes, std::ios::binary);
-    tg::CScopedArchiveSource source(stream);
-    boost::archive::binary_iarchive ar(stream, 0);
-    ar >> manager;
+    tg::LoadCheckedArchive(bytes, [&manager](boost::archive::binary_iarchive& ar) { ar >> manager; });
 }
 
 // One line per profile: name, slot, hints, god images; "*" marks the current.
