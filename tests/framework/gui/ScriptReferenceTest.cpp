@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
              "pw = CParticleWidget('fx', 1) pw:AddParticleNode(CParticleNode(nil, true)) root:AddWidget(pw)",
              "root:RemoveWidget('fx')",
              "pw:Start()", "CParticleWidget"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& tested) { return std::string(tested.param.name); });
 
 // A reload re-applies a template, and a composite widget replaces its parts:
 // the script's reference to an old part must not reach freed memory.

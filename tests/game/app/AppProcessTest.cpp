@@ -102,7 +102,7 @@ TEST_P(FailedStartProcess, ShowsItsBoxOnceAndExitsWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedStartProcess, ::testing::ValuesIn(kFailedStarts),
-                         [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FailedStart>& tested) { return tested.param.name; });
 
 TEST(GameProcess, TheShippedGameQuitsFromItsMenuWithStatusZero) {
     TempDir home, streams;

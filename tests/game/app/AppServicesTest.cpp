@@ -163,7 +163,7 @@ TEST_P(ScreenModes, OnlyARealChangeCallsTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenModes, ::testing::ValuesIn(kModeRequests),
-                         [](const ::testing::TestParamInfo<ModeRequest>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ModeRequest>& tested) { return tested.param.name; });
 
 TEST_F(AppServices, AScriptsWriteOfTheWindowedFlagIsOneRealSwitch) {
     StartHere();
@@ -383,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Desktops,
                          ::testing::Values(Desktop{"800x600", true}, Desktop{"1024x768", false},
                                            Desktop{"801x600", true}, Desktop{"1024x600", true},
                                            Desktop{"801x601", false}),
-                         [](const ::testing::TestParamInfo<Desktop>& info) {
-                             std::string name = info.param.size;
+                         [](const ::testing::TestParamInfo<Desktop>& tested) {
+                             std::string name = tested.param.size;
                              return name;
                          });
 

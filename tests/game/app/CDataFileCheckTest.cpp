@@ -158,7 +158,7 @@ const FolderCase kFolderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Folders, CheckDataFilesTest, ::testing::ValuesIn(kFolderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CheckDataFiles, AFileThatCannotBeOpenedIsNotFound) {
     if (::geteuid() == 0) GTEST_SKIP() << "root opens any file";

@@ -54,7 +54,7 @@ const SettingsCase kSettingsCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, GameSettingsTest, ::testing::ValuesIn(kSettingsCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(GameSettings, ASecondReadOfAMissingFileTurnsEverythingOff) {
     ScopedWorkingFolder folder;

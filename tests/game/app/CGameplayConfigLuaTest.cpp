@@ -103,7 +103,7 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GameplayConfigLuaErrorsTest, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(GameplayConfigLuaTest, ANegativeRowIndexAddsNoRows) {
     ASSERT_EQ(Run("c = CGameplayConfig(2)"), "");
