@@ -14,7 +14,8 @@ std::atomic<uint32_t> g_manualTime{0};
 }  // namespace
 
 uint32_t AppClock::GetTickCount() {
-    if (g_manual) return g_manualTime;
+    if (g_manual)
+        return g_manualTime;
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);

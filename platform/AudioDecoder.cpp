@@ -35,7 +35,8 @@ struct MemorySource {
 
 size_t MemRead(void* ptr, size_t size, size_t nmemb, void* ds) {
     auto* m = static_cast<MemorySource*>(ds);
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const size_t want = size * nmemb;
     const size_t n = std::min(want, m->size - m->pos) / size * size;
     std::memcpy(ptr, m->data + m->pos, n);
@@ -53,7 +54,8 @@ int MemSeek(void* ds, ogg_int64_t offset, int whence) {
         default: return -1;
     }
     const ogg_int64_t to = base + offset;
-    if (to < 0 || to > static_cast<ogg_int64_t>(m->size)) return -1;
+    if (to < 0 || to > static_cast<ogg_int64_t>(m->size))
+        return -1;
     m->pos = static_cast<size_t>(to);
     return 0;
 }
@@ -108,11 +110,13 @@ void FoldToStereo(const int16_t* in, size_t frames, int channels, int16_t* out) 
     if (channels == 2) {
         std::memcpy(out, in, frames * 2 * sizeof(int16_t));
     } else if (channels == 1) {
-        for (size_t i = 0; i < frames; ++i) out[2 * i] = out[2 * i + 1] = in[i];
+        for (size_t i = 0; i < frames; ++i)
+            out[2 * i] = out[2 * i + 1] = in[i];
     } else {
         for (size_t i = 0; i < frames; ++i) {
             int sum = 0;
-            for (int c = 0; c < channels; ++c) sum += in[i * channels + c];
+            for (int c = 0; c < channels; ++c)
+                sum += in[i * channels + c];
             out[2 * i] = out[2 * i + 1] = static_cast<int16_t>(sum / channels);
         }
     }
@@ -131,7 +135,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     std::string data;
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        data.append(buffer, n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) {
@@ -152,14 +157,17 @@ bool AudioDecoder::ReadBytes(const std::string& path, std::string& bytes, std::s
 
 bool AudioDecoder::DecodeFile(const std::string& path, PcmData& out, std::string& error) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, error)) return false;
+    if (!ReadWholeFile(path, bytes, error))
+        return false;
     return Decode(bytes, path, out, error);
 }
 
 bool AudioDecoder::Decode(const std::string& bytes, const std::string& name, PcmData& out,
                           std::string& error) {
-    if (bytes.compare(0, 4, "RIFF") == 0) return DecodeWav(bytes, name, out, error);
-    if (bytes.compare(0, 4, "OggS") == 0) return DecodeOgg(bytes, name, out, error);
+    if (bytes.compare(0, 4, "RIFF") == 0)
+        return DecodeWav(bytes, name, out, error);
+    if (bytes.compare(0, 4, "OggS") == 0)
+        return DecodeOgg(bytes, name, out, error);
     Fail(error, name, bytes.empty() ? "empty file" : "not a WAV or Ogg Vorbis file");
     return false;
 }
@@ -202,8 +210,8 @@ bool AudioDecoder::DecodeWav(const std::string& bytes, const std::string& name, 
     pcm.mRate = spec.freq;
     pcm.mChannels = channels;
     SDL_AudioCVT cvt;
-    const int built =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                        spec.channels, spec.freq);
     if (built < 0) {
         Fail(error, name, std::string("unsupported sample format: ") + SDL_GetError());
         return false;
@@ -236,7 +244,8 @@ bool AudioDecoder::DecodeOgg(const std::string& bytes, const std::string& name, 
                              std::string& error) {
     MemorySource src;
     OggVorbis_File vf;
-    if (!OpenOgg(bytes, name, src, vf, error)) return false;
+    if (!OpenOgg(bytes, name, src, vf, error))
+        return false;
     struct Closer {
         OggVorbis_File* vf;
         ~Closer() { ov_clear(vf); }
@@ -262,7 +271,8 @@ bool AudioDecoder::DecodeOgg(const std::string& bytes, const std::string& name, 
             samples.resize(std::max(samples.size() * 2, used + kReadBytes / sizeof(int16_t)));
         int bitstream = 0;
         const long got = ov_read(&vf, reinterpret_cast<char*>(samples.data() + used), kReadBytes, &bitstream);
-        if (got == 0) break;
+        if (got == 0)
+            break;
         if (got < 0) {
             // Pages are whole (checked above), so a hole means damaged data.
             Fail(error, name, OggErrorText(static_cast<int>(got)));
@@ -289,13 +299,16 @@ bool AudioDecoder::DecodeOgg(const std::string& bytes, const std::string& name, 
 SampleFrames AudioDecoder::ToMixFormat(const PcmData& pcm) {
     SampleFrames stereo;
     const size_t frames = pcm.GetFrames();
-    if (frames == 0 || pcm.mRate <= 0) return stereo;
+    if (frames == 0 || pcm.mRate <= 0)
+        return stereo;
     stereo.resize(frames * 2);
     FoldToStereo(pcm.mSamples.data(), frames, pcm.mChannels, stereo.data());
-    if (pcm.mRate == kMixRate) return stereo;
+    if (pcm.mRate == kMixRate)
+        return stereo;
 
     const uint64_t rate = static_cast<uint64_t>(pcm.mRate);
-    const size_t outFrames = static_cast<size_t>((frames * static_cast<uint64_t>(kMixRate) + rate / 2) / rate);
+    const size_t outFrames =
+        static_cast<size_t>((frames * static_cast<uint64_t>(kMixRate) + rate / 2) / rate);
     SampleFrames result(outFrames * 2);
     for (size_t i = 0; i < outFrames; ++i) {
         const uint64_t num = i * rate;  // position in source frames, times kMixRate
@@ -303,7 +316,8 @@ SampleFrames AudioDecoder::ToMixFormat(const PcmData& pcm) {
         const size_t next = std::min(idx + 1, frames - 1);
         const int64_t phase = static_cast<int64_t>(num - static_cast<uint64_t>(idx) * kMixRate);
         for (int c = 0; c < 2; ++c)
-            result[2 * i + c] = Lerp(stereo[2 * idx + c], stereo[2 * next + c], std::min<int64_t>(phase, kMixRate));
+            result[2 * i + c] =
+                Lerp(stereo[2 * idx + c], stereo[2 * next + c], std::min<int64_t>(phase, kMixRate));
     }
     return result;
 }
@@ -350,7 +364,8 @@ bool AudioDecoder::CheckOggPages(const std::string& bytes, std::string& reason) 
             return false;
         }
         size_t body = 0;
-        for (size_t i = 0; i < segments; ++i) body += p[pos + 27 + i];
+        for (size_t i = 0; i < segments; ++i)
+            body += p[pos + 27 + i];
         if (left < 27 + segments + body) {
             reason = "truncated: the last page is cut off";
             return false;
@@ -374,7 +389,8 @@ struct OggStream::Impl {
     bool open = false;
     std::vector<int16_t> raw = std::vector<int16_t>(kReadBytes / sizeof(int16_t));
     ~Impl() {
-        if (open) ov_clear(&vf);
+        if (open)
+            ov_clear(&vf);
     }
 };
 
@@ -388,7 +404,8 @@ bool OggStream::Open(std::shared_ptr<const std::string> bytes, const std::string
     }
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
-    if (!OpenOgg(*impl->bytes, name, impl->src, impl->vf, error)) return false;
+    if (!OpenOgg(*impl->bytes, name, impl->src, impl->vf, error))
+        return false;
     impl->open = true;
     const vorbis_info* info = ov_info(&impl->vf, -1);
     mRate = static_cast<int>(info->rate);
@@ -409,19 +426,23 @@ void OggStream::ResetPosition() {
 bool OggStream::Refill() {
     mNative.clear();
     mNativePos = 0;
-    if (!mImpl || mSourceDone) return false;
+    if (!mImpl || mSourceDone)
+        return false;
     for (int holes = 0; holes < kMaxHoles;) {
         int bitstream = 0;
-        const long got = ov_read(&mImpl->vf, reinterpret_cast<char*>(mImpl->raw.data()), kReadBytes, &bitstream);
+        const long got =
+            ov_read(&mImpl->vf, reinterpret_cast<char*>(mImpl->raw.data()), kReadBytes, &bitstream);
         if (got == OV_HOLE) {
             ++holes;  // damaged data is skipped, never played
             continue;
         }
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         const vorbis_info* info = ov_info(&mImpl->vf, -1);
         const int channels = info && info->channels > 0 ? info->channels : mChannels;
         const size_t frames = static_cast<size_t>(got) / sizeof(int16_t) / channels;
-        if (frames == 0) continue;
+        if (frames == 0)
+            continue;
         mNative.resize(frames * 2);
         FoldToStereo(mImpl->raw.data(), frames, channels, mNative.data());
         return true;
@@ -431,7 +452,8 @@ bool OggStream::Refill() {
 }
 
 bool OggStream::NextFrame(int16_t frame[2]) {
-    if (mNativePos >= mNative.size() && !Refill()) return false;
+    if (mNativePos >= mNative.size() && !Refill())
+        return false;
     frame[0] = mNative[mNativePos];
     frame[1] = mNative[mNativePos + 1];
     mNativePos += 2;
@@ -439,11 +461,13 @@ bool OggStream::NextFrame(int16_t frame[2]) {
 }
 
 size_t OggStream::Read(int16_t* out, size_t frames) {
-    if (!mImpl) return 0;
+    if (!mImpl)
+        return 0;
     size_t produced = 0;
     if (mRate == kMixRate) {
         while (produced < frames) {
-            if (mNativePos >= mNative.size() && !Refill()) break;
+            if (mNativePos >= mNative.size() && !Refill())
+                break;
             const size_t n = std::min(frames - produced, (mNative.size() - mNativePos) / 2);
             std::memcpy(out + produced * 2, mNative.data() + mNativePos, n * 2 * sizeof(int16_t));
             mNativePos += n * 2;
@@ -452,8 +476,10 @@ size_t OggStream::Read(int16_t* out, size_t frames) {
         return produced;
     }
     if (!mPrimed) {
-        if (!NextFrame(mPrev)) return 0;
-        if (!NextFrame(mCur)) std::copy(mPrev, mPrev + 2, mCur);
+        if (!NextFrame(mPrev))
+            return 0;
+        if (!NextFrame(mCur))
+            std::copy(mPrev, mPrev + 2, mCur);
         mPrimed = true;
     }
     while (produced < frames) {
@@ -470,14 +496,16 @@ size_t OggStream::Read(int16_t* out, size_t frames) {
                 return produced;
             }
             std::copy(mCur, mCur + 2, mPrev);
-            if (!NextFrame(mCur)) std::copy(mPrev, mPrev + 2, mCur);  // hold the last frame
+            if (!NextFrame(mCur))
+                std::copy(mPrev, mPrev + 2, mCur);  // hold the last frame
         }
     }
     return produced;
 }
 
 bool OggStream::Seek(int64_t ms) {
-    if (!mImpl) return false;
+    if (!mImpl)
+        return false;
     ResetPosition();
     const int rc = ms <= 0 ? ov_pcm_seek(&mImpl->vf, 0) : ov_time_seek(&mImpl->vf, ms);
     return rc == 0;

@@ -34,8 +34,7 @@ public:
     // Reads the file through the path resolver and decodes it at its own rate.
     static bool DecodeFile(const std::string& path, PcmData& out, std::string& error);
     // The same for bytes already in memory; name is used in error texts.
-    static bool Decode(const std::string& bytes, const std::string& name, PcmData& out,
-                       std::string& error);
+    static bool Decode(const std::string& bytes, const std::string& name, PcmData& out, std::string& error);
     static bool DecodeWav(const std::string& bytes, const std::string& name, PcmData& out,
                           std::string& error);
     static bool DecodeOgg(const std::string& bytes, const std::string& name, PcmData& out,

@@ -63,11 +63,13 @@ namespace avx512 {
 namespace {
 
 bool CpuHas(RowSet set) {
-    if (set == kRowsBaseline) return true;
+    if (set == kRowsBaseline)
+        return true;
 #ifdef PYX_BLIT_SETS
     // Also asked from a static initialiser, before the compiler's own set-up.
     __builtin_cpu_init();
-    if (set == kRowsAvx2) return __builtin_cpu_supports("avx2");
+    if (set == kRowsAvx2)
+        return __builtin_cpu_supports("avx2");
     if (set == kRowsAvx512)
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                __builtin_cpu_supports("avx512bw");
@@ -77,7 +79,8 @@ bool CpuHas(RowSet set) {
 
 RowSet BestSet() {
     for (RowSet s : {kRowsAvx512, kRowsAvx2})
-        if (CpuHas(s)) return s;
+        if (CpuHas(s))
+            return s;
     return kRowsBaseline;
 }
 
@@ -92,20 +95,21 @@ enum { kColNone = base::kColNone, kColAlpha = base::kColAlpha, kColFull = base::
 
 // The call of `name` in the set in use.
 #ifdef PYX_BLIT_SETS
-#define PYX_DISPATCH(name, ...)                                   \
-    do {                                                          \
-        switch (Current()) {                                      \
-            case kRowsAvx512: return avx512::name(__VA_ARGS__);   \
-            case kRowsAvx2: return avx2::name(__VA_ARGS__);       \
-            default: return base::name(__VA_ARGS__);              \
-        }                                                         \
+#define PYX_DISPATCH(name, ...)                                 \
+    do {                                                        \
+        switch (Current()) {                                    \
+            case kRowsAvx512: return avx512::name(__VA_ARGS__); \
+            case kRowsAvx2: return avx2::name(__VA_ARGS__);     \
+            default: return base::name(__VA_ARGS__);            \
+        }                                                       \
     } while (0)
 #else
 #define PYX_DISPATCH(name, ...) return base::name(__VA_ARGS__)
 #endif
 
 bool UseRowSet(RowSet set) {
-    if (!CpuHas(set)) return false;
+    if (!CpuHas(set))
+        return false;
     gSet.store(set, std::memory_order_relaxed);
     return true;
 }
@@ -147,8 +151,10 @@ AlphaKind ClassifyAlpha(const uint32_t* bits, int pitch, int x, int y, int w, in
             all &= a;
             soft |= static_cast<uint32_t>((a - 1u) < 254u);
         }
-        if (soft) return kAlphaSoft;
-        if (all != 0xFF) binary = true;
+        if (soft)
+            return kAlphaSoft;
+        if (all != 0xFF)
+            binary = true;
     }
     return binary ? kAlphaBinary : kAlphaOpaque;
 }
@@ -169,11 +175,13 @@ bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, PickedRows
     int col = kColNone;
     if (colorize) {
         uint32_t ka = color >> 24;
-        if (ka == 0) return false;
+        if (ka == 0)
+            return false;
         bool rgbWhite = (color & 0x00FFFFFFu) == 0x00FFFFFFu;
         col = rgbWhite ? (ka == 255 ? kColNone : kColAlpha) : kColFull;
         // Scaling the alpha turns opaque and binary sources soft.
-        if (ka != 255) kind = kAlphaSoft;
+        if (ka != 255)
+            kind = kAlphaSoft;
     }
     mode = mode == kAdditive ? kAdditive : kNormal;
     PickRowIn(mode, col, kind, out);
@@ -181,14 +189,16 @@ bool PickRow(int mode, bool colorize, uint32_t color, AlphaKind kind, PickedRows
 }
 
 bool PickFill(int mode, uint32_t color, Picked<FillFn>& out) {
-    if ((color >> 24) == 0) return false;
+    if ((color >> 24) == 0)
+        return false;
     mode = mode == kAdditive ? kAdditive : kNormal;
     PickFillIn(mode, color, out);
     return true;
 }
 
 bool PickCoverage(int mode, uint32_t color, Picked<CoverageFn>& out) {
-    if ((color >> 24) == 0) return false;
+    if ((color >> 24) == 0)
+        return false;
     mode = mode == kAdditive ? kAdditive : kNormal;
     PickCoverageIn(mode, out);
     return true;
@@ -213,11 +223,12 @@ AddFn PickAddPremultiplied() {
 }
 
 void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n, uint32_t* out) {
-    for (int i = 0; i < n; ++i, pos += step) out[i] = *(last - static_cast<ptrdiff_t>(pos >> 16));
+    for (int i = 0; i < n; ++i, pos += step)
+        out[i] = *(last - static_cast<ptrdiff_t>(pos >> 16));
 }
 
-void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
-               int64_t dv, int n, uint32_t* out) {
+void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du, int64_t dv,
+               int n, uint32_t* out) {
     PYX_DISPATCH(SampleRowImpl, src, pitch, sw, sh, u, v, du, dv, n, out);
 }
 
@@ -225,13 +236,13 @@ void PremultiplyPadded(const uint32_t* src, int pitch, int sw, int sh, uint32_t*
     PYX_DISPATCH(PremultiplyPaddedImpl, src, pitch, sw, sh, out);
 }
 
-void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du,
-                            int32_t dv, int n, uint32_t* out) {
+void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
+                            int n, uint32_t* out) {
     PYX_DISPATCH(SamplePremultipliedRowImpl, pm, ppitch, u, v, du, dv, n, out);
 }
 
-void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
-                   int n, uint32_t* dst) {
+void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv, int n,
+                   uint32_t* dst) {
     PYX_DISPATCH(SampleOverRowImpl, pm, ppitch, u, v, du, dv, n, dst);
 }
 

@@ -49,8 +49,7 @@ struct Picked {
     Fn anyTarget = nullptr;
     bool checkTarget = false;
     Fn For(const uint32_t* dst, int n) const {
-        return checkTarget && n > 0 && (dst[0] >> 24) == 0xFF && RowOpaque(dst, n) ? opaqueTarget
-                                                                                   : anyTarget;
+        return checkTarget && n > 0 && (dst[0] >> 24) == 0xFF && RowOpaque(dst, n) ? opaqueTarget : anyTarget;
     }
 };
 
@@ -79,8 +78,8 @@ void GatherRowMirrored(const uint32_t* last, uint32_t pos, uint32_t step, int n,
 // top-left pixel is src (rows pitch pixels apart): the i-th sample is at source
 // position (u + i*du, v + i*dv) in 16.16, measured from the source's top-left
 // corner, pixel centres at half-integers. Any n.
-void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du,
-               int64_t dv, int n, uint32_t* out);
+void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_t v, int64_t du, int64_t dv,
+               int n, uint32_t* out);
 
 // The same samples from an alpha-weighted copy of the source made once per
 // draw, for sources drawn at least about their own size. PremultiplyPadded
@@ -90,12 +89,12 @@ void SampleRow(const uint32_t* src, int pitch, int sw, int sh, int64_t u, int64_
 // ppitch = sw + 2 apart; every sample must lie in [0, sw) x [0, sh) and
 // sw, sh, |du|, |dv| must stay below 2^15 pixels.
 void PremultiplyPadded(const uint32_t* src, int pitch, int sw, int sh, uint32_t* out);
-void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du,
-                            int32_t dv, int n, uint32_t* out);
+void SamplePremultipliedRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
+                            int n, uint32_t* out);
 // The same samples blended onto the n pixels at dst, in the normal mode
 // without colourising, exactly as the picked row loop would blend them.
-void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv,
-                   int n, uint32_t* dst);
+void SampleOverRow(const uint32_t* pm, int ppitch, int32_t u, int32_t v, int32_t du, int32_t dv, int n,
+                   uint32_t* dst);
 
 // The additive blend of a source already weighted by its alpha (as
 // PremultiplyPadded makes it): each colour byte of dst plus the source's,

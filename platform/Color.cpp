@@ -10,8 +10,7 @@ const Color Color::White(255, 255, 255, 255);
 const Color Color::Black(0, 0, 0, 255);
 
 uint32_t Color::ToARGB() const {
-    return (ClampByte(mAlpha) << 24) | (ClampByte(mRed) << 16) | (ClampByte(mGreen) << 8) |
-           ClampByte(mBlue);
+    return (ClampByte(mAlpha) << 24) | (ClampByte(mRed) << 16) | (ClampByte(mGreen) << 8) | ClampByte(mBlue);
 }
 
 Color Color::FromARGB(uint32_t argb) {

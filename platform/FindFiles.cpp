@@ -33,7 +33,8 @@ bool MatchFrom(const std::string& pattern, const std::string& name) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -41,16 +42,19 @@ bool LessIgnoringCase(const FoundFile& a, const FoundFile& b) {
     const size_t n = std::min(a.name.size(), b.name.size());
     for (size_t i = 0; i < n; ++i) {
         const uint8_t x = Fold(a.name[i]), y = Fold(b.name[i]);
-        if (x != y) return x < y;
+        if (x != y)
+            return x < y;
     }
-    if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+    if (a.name.size() != b.name.size())
+        return a.name.size() < b.name.size();
     return a.name < b.name;
 }
 
 }  // namespace
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    if (MatchFrom(pattern, name)) return true;
+    if (MatchFrom(pattern, name))
+        return true;
     // "name.*" also finds "name": a trailing ".*" stands for an empty extension.
     if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
         name.find('.') == std::string::npos)
@@ -64,20 +68,26 @@ std::vector<FoundFile> FindFiles(const std::string& pattern) {
     const size_t slash = normalized.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : normalized.substr(0, slash == 0 ? 1 : slash);
     const std::string namePattern = slash == std::string::npos ? normalized : normalized.substr(slash + 1);
-    if (namePattern.empty()) return found;
+    if (namePattern.empty())
+        return found;
 
     const std::string resolved = folder.empty() ? "." : ResolvePath(folder, PathAccess::ForRead);
     DIR* dir = ::opendir(resolved.c_str());
-    if (!dir) return found;
+    if (!dir)
+        return found;
     for (const char* dots : {".", ".."})
-        if (WildcardMatch(namePattern, dots)) found.push_back({dots, true});
+        if (WildcardMatch(namePattern, dots))
+            found.push_back({dots, true});
     const int dirFd = ::dirfd(dir);
     while (const dirent* e = ::readdir(dir)) {
         const std::string utf8 = e->d_name;
-        if (utf8 == "." || utf8 == "..") continue;
+        if (utf8 == "." || utf8 == "..")
+            continue;
         const std::string name = CodePage::FromUtf8(utf8);
-        if (CodePage::ToUtf8(name) != utf8) continue;
-        if (!WildcardMatch(namePattern, name)) continue;
+        if (CodePage::ToUtf8(name) != utf8)
+            continue;
+        if (!WildcardMatch(namePattern, name))
+            continue;
         struct stat st;
         const bool isFolder = ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         found.push_back({name, isFolder});

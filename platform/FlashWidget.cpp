@@ -2,11 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <algorithm>
 
 #include "platform/FileAccess.h"
 #include "platform/Graphics.h"
@@ -43,13 +43,16 @@ struct Broken {
 
 // Whole-string decimal integer within [lo, hi].
 bool ParseInt(const char* text, int lo, int hi, int& out) {
-    if (!text || !*text) return false;
+    if (!text || !*text)
+        return false;
     for (const char* p = (*text == '-' || *text == '+') ? text + 1 : text; *p; ++p)
-        if (*p < '0' || *p > '9') return false;
+        if (*p < '0' || *p > '9')
+            return false;
     errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
+    if (errno == ERANGE || *end != '\0' || v < lo || v > hi)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -57,15 +60,18 @@ bool ParseInt(const char* text, int lo, int hi, int& out) {
 void CheckAttributes(const TiXmlElement& el, std::initializer_list<const char*> allowed) {
     for (const TiXmlAttribute* a = el.FirstAttribute(); a; a = a->Next()) {
         bool ok = false;
-        for (const char* name : allowed) ok = ok || a->NameTStr() == name;
-        if (!ok) throw Broken{el.Row(), "unknown attribute \"" + a->NameTStr() + "\" on <" + el.ValueTStr() + ">"};
+        for (const char* name : allowed)
+            ok = ok || a->NameTStr() == name;
+        if (!ok)
+            throw Broken{el.Row(), "unknown attribute \"" + a->NameTStr() + "\" on <" + el.ValueTStr() + ">"};
     }
 }
 
 int IntAttribute(const TiXmlElement& el, const char* name, int lo, int hi, const int* fallback) {
     const char* text = el.Attribute(name);
     if (!text) {
-        if (fallback) return *fallback;
+        if (fallback)
+            return *fallback;
         throw Broken{el.Row(), "<" + el.ValueTStr() + "> without attribute \"" + name + "\""};
     }
     int v = 0;
@@ -76,7 +82,8 @@ int IntAttribute(const TiXmlElement& el, const char* name, int lo, int hi, const
 
 const char* TextAttribute(const TiXmlElement& el, const char* name) {
     const char* text = el.Attribute(name);
-    if (!text) throw Broken{el.Row(), "<" + el.ValueTStr() + "> without attribute \"" + name + "\""};
+    if (!text)
+        throw Broken{el.Row(), "<" + el.ValueTStr() + "> without attribute \"" + name + "\""};
     return text;
 }
 
@@ -89,9 +96,11 @@ public:
         const uint64_t time = platform::GetFileTime(path);
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEntries.find(key);
-        if (it != mEntries.end() && it->second.time == time) return it->second.image;
+        if (it != mEntries.end() && it->second.time == time)
+            return it->second.image;
         auto image = std::make_shared<MemoryImage>();
-        if (!platform::LoadImageFile(path, *image, error)) return nullptr;
+        if (!platform::LoadImageFile(path, *image, error))
+            return nullptr;
         mEntries[key] = Entry{time, image};
         return image;
     }
@@ -119,7 +128,8 @@ FlashWidget::~FlashWidget() = default;
 std::string FlashWidget::DescriptionPath(const std::string& movie) {
     const size_t slash = movie.find_last_of("/\\");
     const size_t dot = movie.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return movie.substr(0, dot) + kExtension;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return movie.substr(0, dot) + kExtension;
     return movie + kExtension;
 }
 
@@ -139,11 +149,13 @@ bool FlashWidget::StartAnimation(const std::string& movie) {
     try {
         TiXmlDocument doc;
         if (!platform::LoadXmlFile(doc, file)) {
-            if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) throw Broken{0, doc.ErrorDesc()};
+            if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+                throw Broken{0, doc.ErrorDesc()};
             throw Broken{doc.ErrorRow(), doc.ErrorDesc()};
         }
         const TiXmlElement* root = doc.RootElement();
-        if (!root || root->ValueStr() != kMovie) throw Broken{root ? root->Row() : 0, "the root is not <movie>"};
+        if (!root || root->ValueStr() != kMovie)
+            throw Broken{root ? root->Row() : 0, "the root is not <movie>"};
         CheckAttributes(*root, {kWidth, kHeight, kFrameDelay, kLoop});
         const int width = IntAttribute(*root, kWidth, 0, kMaxSide, nullptr);
         const int height = IntAttribute(*root, kHeight, 0, kMaxSide, nullptr);
@@ -158,7 +170,8 @@ bool FlashWidget::StartAnimation(const std::string& movie) {
                 const char* image = TextAttribute(*el, kImage);
                 std::string why;
                 std::shared_ptr<Image> picture = Frames().Get(image, why);
-                if (!picture) throw Broken{el->Row(), "frame not loaded: " + why};
+                if (!picture)
+                    throw Broken{el->Row(), "frame not loaded: " + why};
                 frames.push_back(std::move(picture));
             } else if (el->ValueStr() == kVar) {
                 CheckAttributes(*el, {kName, kValue});
@@ -191,7 +204,8 @@ std::string FlashWidget::GetVariable(const std::string& name) const {
 void FlashWidget::Update() { mTime += kTickMs; }
 
 int FlashWidget::GetCurrentFrame() const {
-    if (mFrames.empty()) return -1;
+    if (mFrames.empty())
+        return -1;
     const uint64_t n = mFrames.size();
     const uint64_t step = mTime / static_cast<uint64_t>(mFrameDelay);
     return static_cast<int>(mLoop ? step % n : std::min<uint64_t>(step, n - 1));
@@ -199,7 +213,8 @@ int FlashWidget::GetCurrentFrame() const {
 
 void FlashWidget::Draw(Graphics* g) {
     const int frame = GetCurrentFrame();
-    if (!g || frame < 0 || mWidth <= 0 || mHeight <= 0) return;
+    if (!g || frame < 0 || mWidth <= 0 || mHeight <= 0)
+        return;
     Image* img = mFrames[frame].get();
     GraphicsState state(g);
     g->SetDrawMode(Graphics::DRAWMODE_NORMAL);

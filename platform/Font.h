@@ -34,11 +34,17 @@ public:
     // The advance of one byte; control bytes and unmapped bytes are 0.
     virtual int CharWidth(char c) = 0;
     // The advance of c when it follows prev, kerning included.
-    virtual int CharWidthKern(char c, char prev) { (void)prev; return CharWidth(c); }
+    virtual int CharWidthKern(char c, char prev) {
+        (void)prev;
+        return CharWidth(c);
+    }
 
     // The coverage of one byte, or null when it leaves no ink (blanks,
     // control bytes). The pointer stays valid as long as the font.
-    virtual const FontGlyph* GetGlyph(char c) { (void)c; return nullptr; }
+    virtual const FontGlyph* GetGlyph(char c) {
+        (void)c;
+        return nullptr;
+    }
 };
 
 inline int Font::StringWidth(const std::string& text) {

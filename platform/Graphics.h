@@ -94,15 +94,13 @@ public:
     // centre of src, or about (x + cx, y + cy). A null src is the whole image.
     void DrawImageRotated(Image* img, int x, int y, double angle, const Rect* src = nullptr);
     void DrawImageRotated(Image* img, int x, int y, double angle, const Rect& src);
-    void DrawImageRotated(Image* img, int x, int y, double angle, int cx, int cy,
-                          const Rect* src = nullptr);
+    void DrawImageRotated(Image* img, int x, int y, double angle, int cx, int cy, const Rect* src = nullptr);
     void DrawImageRotatedF(Image* img, float x, float y, double angle, const Rect* src = nullptr);
     void DrawImageRotatedF(Image* img, float x, float y, double angle, const Rect& src);
     void DrawImageRotatedF(Image* img, float x, float y, double angle, float cx, float cy,
                            const Rect* src = nullptr);
     // src centred on the origin, mapped through t, then moved by (x, y).
-    void DrawImageTransform(Image* img, const Transform2D& t, const Rect& src, float x = 0,
-                            float y = 0);
+    void DrawImageTransform(Image* img, const Transform2D& t, const Rect& src, float x = 0, float y = 0);
     void DrawImageTransform(Image* img, const Transform2D& t, float x = 0, float y = 0);
 
     // ---- shapes (always in the colour, with its alpha) ----
@@ -147,13 +145,12 @@ private:
     void BlitBox(Image* img, const Rect& src, const Rect& dest);
     // Inverse-mapped bilinear draw: device = m * (src pixel - src origin).
     void BlitTransformed(Image* img, const Rect& src, const double m[6]);
-    void DrawRotatedImpl(Image* img, double x, double y, double angle, double cx, double cy,
-                         const Rect& src);
+    void DrawRotatedImpl(Image* img, double x, double y, double angle, double cx, double cy, const Rect& src);
     void DrawTransformImpl(Image* img, const Transform2D& t, const Rect& src, double x, double y);
     // src with its point (cx, cy) on the device point (px, py), turned and
     // scaled by t's linear part.
-    void DrawMapped(Image* img, const Transform2D& t, const Rect& src, double px, double py,
-                    double cx, double cy);
+    void DrawMapped(Image* img, const Transform2D& t, const Rect& src, double px, double py, double cx,
+                    double cy);
     void FillDeviceRect(const Rect& r);
 
     Image* mDestImage = nullptr;

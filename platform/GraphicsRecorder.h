@@ -23,14 +23,14 @@ public:
     // Plain draws, integer or float, cels included: src at (x, y).
     virtual void DrawImage(const Graphics& g, Image* img, float x, float y, const Rect& src) {}
     // Stretched and mirrored draws.
-    virtual void DrawImageStretched(const Graphics& g, Image* img, const Rect& dest,
-                                    const Rect& src, bool mirror) {}
+    virtual void DrawImageStretched(const Graphics& g, Image* img, const Rect& dest, const Rect& src,
+                                    bool mirror) {}
     virtual void DrawImageBox(const Graphics& g, Image* img, const Rect& dest, const Rect& src) {}
     // The pivot (cx, cy) is relative to (x, y).
-    virtual void DrawImageRotated(const Graphics& g, Image* img, float x, float y, double angle,
-                                  float cx, float cy, const Rect& src) {}
-    virtual void DrawImageTransform(const Graphics& g, Image* img, const Transform2D& t,
-                                    const Rect& src, float x, float y) {}
+    virtual void DrawImageRotated(const Graphics& g, Image* img, float x, float y, double angle, float cx,
+                                  float cy, const Rect& src) {}
+    virtual void DrawImageTransform(const Graphics& g, Image* img, const Transform2D& t, const Rect& src,
+                                    float x, float y) {}
     virtual void WriteString(const Graphics& g, const std::string& text, int x, int y, int width,
                              int justification) {}
     virtual void WriteWordWrapped(const Graphics& g, const Rect& rect, const std::string& text,

@@ -21,27 +21,35 @@ void Graphics::SetFont(Font* font) { mState.mFont = font; }
 Font* Graphics::GetFont() const { return mState.mFont; }
 
 int Graphics::WriteString(const std::string& text, int x, int y, int width, int justification) {
-    if (mRecorder) mRecorder->WriteString(*this, text, x, y, width, justification);
+    if (mRecorder)
+        mRecorder->WriteString(*this, text, x, y, width, justification);
     Font* font = mState.mFont;
-    if (!font) return 0;
+    if (!font)
+        return 0;
     const int textWidth = font->StringWidth(text);
     int penX = x;
     if (width < 0) {
         // Centred on the anchor, or ending one pixel before it.
-        if (justification == 0) penX = x - textWidth / 2;
-        else if (justification == 1) penX = x - textWidth;
+        if (justification == 0)
+            penX = x - textWidth / 2;
+        else if (justification == 1)
+            penX = x - textWidth;
     } else {
-        if (justification == 0) penX = x + (width - textWidth) / 2;
-        else if (justification == 1) penX = x + width - textWidth;
+        if (justification == 0)
+            penX = x + (width - textWidth) / 2;
+        else if (justification == 1)
+            penX = x + width - textWidth;
     }
-    if (!mDestImage) return textWidth;
+    if (!mDestImage)
+        return textWidth;
 
     // The pen follows the same kerned advances that StringWidth adds up, so
     // the ink ends where the measure says.
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const int advance = font->CharWidth(c);
-        if (i > 0) penX += font->CharWidthKern(c, text[i - 1]) - advance;
+        if (i > 0)
+            penX += font->CharWidthKern(c, text[i - 1]) - advance;
         if (!IsControl(c)) {
             if (const FontGlyph* glyph = font->GetGlyph(c))
                 FillCoverage(glyph->mCoverage, glyph->mPitch, glyph->mWidth, glyph->mHeight,
@@ -52,10 +60,13 @@ int Graphics::WriteString(const std::string& text, int x, int y, int width, int 
     return textWidth;
 }
 
-int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing, int justification) {
-    if (mRecorder) mRecorder->WriteWordWrapped(*this, rect, text, lineSpacing, justification);
+int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int lineSpacing,
+                               int justification) {
+    if (mRecorder)
+        mRecorder->WriteWordWrapped(*this, rect, text, lineSpacing, justification);
     Font* font = mState.mFont;
-    if (!font) return 0;
+    if (!font)
+        return 0;
     // One call, one record: the lines it writes are not logged again.
     struct Silence {
         GraphicsRecorder*& mSlot;
@@ -75,7 +86,8 @@ int Graphics::WriteWordWrapped(const Rect& rect, const std::string& text, int li
 
 int Graphics::GetWordWrappedHeight(int width, const std::string& text, int lineSpacing) {
     Font* font = mState.mFont;
-    if (!font) return 0;
+    if (!font)
+        return 0;
     return platform::WrappedHeight(*font, platform::WrapText(*font, text, width).size(), lineSpacing);
 }
 

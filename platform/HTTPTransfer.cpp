@@ -15,9 +15,11 @@ constexpr int kWaitMs = 50;
 const char* const kProtocols = "http,https";
 
 bool IsHttpUrl(const std::string& url) {
-    if (url.empty()) return false;
+    if (url.empty())
+        return false;
     CURLU* u = curl_url();
-    if (!u) return false;
+    if (!u)
+        return false;
     bool ok = false;
     if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
@@ -36,7 +38,8 @@ bool IsHttpUrl(const std::string& url) {
 std::string HeaderValue(const std::string& value) {
     std::string out;
     for (char c : value)
-        if (c != '\r' && c != '\n' && c != '\0') out += c;
+        if (c != '\r' && c != '\n' && c != '\0')
+            out += c;
     return out;
 }
 
@@ -62,11 +65,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 int ResultOf(CURLcode rc, long status, const Reply& reply, bool aborted) {
-    if (aborted) return HTTPTransfer::RESULT_ABORTED;
-    if (reply.tooLarge) return HTTPTransfer::RESULT_TOO_LARGE;
+    if (aborted)
+        return HTTPTransfer::RESULT_ABORTED;
+    if (reply.tooLarge)
+        return HTTPTransfer::RESULT_TOO_LARGE;
     switch (rc) {
         case CURLE_OK:
-            return status >= 200 && status < 300 ? HTTPTransfer::RESULT_DONE : HTTPTransfer::RESULT_HTTP_ERROR;
+            return status >= 200 && status < 300 ? HTTPTransfer::RESULT_DONE
+                                                 : HTTPTransfer::RESULT_HTTP_ERROR;
         // Post lets only http and https through, and no redirect is followed:
         // an unsupported protocol here is a reply that is not HTTP (garbage,
         // or HTTP/0.9), a failed transfer rather than a bad URL.
@@ -89,7 +95,8 @@ HTTPTransfer::HTTPTransfer() {
 
 HTTPTransfer::~HTTPTransfer() {
     Abort();
-    if (mCurlStarted) curl_global_cleanup();
+    if (mCurlStarted)
+        curl_global_cleanup();
 }
 
 std::string HTTPTransfer::UrlEncode(const std::string& text) {
@@ -113,7 +120,8 @@ void HTTPTransfer::PostForm(const std::string& url,
                             const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string body;
     for (const auto& field : fields) {
-        if (!body.empty()) body += '&';
+        if (!body.empty())
+            body += '&';
         body += UrlEncode(field.first);
         body += '=';
         body += UrlEncode(field.second);
@@ -163,7 +171,8 @@ std::string HTTPTransfer::GetContent() const {
 }
 
 void HTTPTransfer::Abort() {
-    if (!mThread.joinable()) return;
+    if (!mThread.joinable())
+        return;
     mAbortRequested = true;
     WakeWorker();
     mThread.join();
@@ -171,7 +180,8 @@ void HTTPTransfer::Abort() {
 
 void HTTPTransfer::WakeWorker() {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (mWaitHandle) curl_multi_wakeup(static_cast<CURLM*>(mWaitHandle));
+    if (mWaitHandle)
+        curl_multi_wakeup(static_cast<CURLM*>(mWaitHandle));
 }
 
 void HTTPTransfer::Finish(int result, int status, std::string content) {
@@ -188,8 +198,10 @@ void HTTPTransfer::Run(Request request) {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
         Finish(RESULT_TRANSFER_ERROR, 0, std::string());
         return;
     }

@@ -22,7 +22,8 @@ bool IsHeadless() {
         int expected = -1;
         g_headless.compare_exchange_strong(expected, FromEnvironment());
         h = g_headless.load();
-        if (h == 1) AppClock::SetManual(true);
+        if (h == 1)
+            AppClock::SetManual(true);
     }
     return h == 1;
 }

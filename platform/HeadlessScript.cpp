@@ -42,30 +42,37 @@ std::vector<std::string> SplitWords(const std::string& s) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && IsSpace(s[i]))
+            ++i;
         size_t start = i;
-        while (i < s.size() && !IsSpace(s[i])) ++i;
-        if (i > start) words.push_back(s.substr(start, i - start));
+        while (i < s.size() && !IsSpace(s[i]))
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
     }
     return words;
 }
 
 bool ParseLong(const std::string& word, long min, long max, long& out) {
-    if (word.empty()) return false;
+    if (word.empty())
+        return false;
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(word.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < min || v > max) return false;
+    if (errno != 0 || *end != '\0' || v < min || v > max)
+        return false;
     out = v;
     return true;
 }
 
 bool ParseTick(const std::string& word, uint64_t& out) {
-    if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+    if (word.empty() || word[0] == '-' || word[0] == '+')
+        return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(word.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
+    if (errno != 0 || *end != '\0')
+        return false;
     out = v;
     return true;
 }
@@ -75,7 +82,8 @@ bool ParseTick(const std::string& word, uint64_t& out) {
 bool HeadlessScript::Load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot read the script \"" + path + "\"";
+        if (error)
+            *error = "cannot read the script \"" + path + "\"";
         return false;
     }
     std::ostringstream ss;
@@ -90,27 +98,34 @@ void HeadlessScript::Parse(const std::string& content, const std::string& name) 
     size_t pos = 0;
     while (pos <= content.size()) {
         size_t eol = content.find('\n', pos);
-        if (eol == std::string::npos) eol = content.size();
+        if (eol == std::string::npos)
+            eol = content.size();
         std::string line = content.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
 
         auto fail = [&](const std::string& what) {
             mErrors.push_back(name + ":" + std::to_string(lineNo) + ": " + what);
         };
 
         size_t first = 0;
-        while (first < line.size() && IsSpace(line[first])) ++first;
-        if (first == line.size() || line[first] == '#') continue;
+        while (first < line.size() && IsSpace(line[first]))
+            ++first;
+        if (first == line.size() || line[first] == '#')
+            continue;
 
         // "text" keeps the rest of its line verbatim, so split only two words first.
         size_t tickEnd = first;
-        while (tickEnd < line.size() && !IsSpace(line[tickEnd])) ++tickEnd;
+        while (tickEnd < line.size() && !IsSpace(line[tickEnd]))
+            ++tickEnd;
         size_t verbStart = tickEnd;
-        while (verbStart < line.size() && IsSpace(line[verbStart])) ++verbStart;
+        while (verbStart < line.size() && IsSpace(line[verbStart]))
+            ++verbStart;
         size_t verbEnd = verbStart;
-        while (verbEnd < line.size() && !IsSpace(line[verbEnd])) ++verbEnd;
+        while (verbEnd < line.size() && !IsSpace(line[verbEnd]))
+            ++verbEnd;
         const std::string tickWord = line.substr(first, tickEnd - first);
         const std::string verbWord = line.substr(verbStart, verbEnd - verbStart);
         const std::string rest = verbEnd < line.size() ? line.substr(verbEnd + 1) : std::string();
@@ -123,7 +138,8 @@ void HeadlessScript::Parse(const std::string& content, const std::string& name) 
         }
         const VerbSpec* spec = nullptr;
         for (const VerbSpec& v : kVerbs)
-            if (verbWord == v.name) spec = &v;
+            if (verbWord == v.name)
+                spec = &v;
         if (!spec) {
             fail(verbWord.empty() ? "missing verb" : "unknown verb \"" + verbWord + "\"");
             continue;
@@ -142,9 +158,10 @@ void HeadlessScript::Parse(const std::string& content, const std::string& name) 
 
         const std::vector<std::string> args = SplitWords(rest);
         auto wantArgs = [&](size_t n) {
-            if (args.size() == n) return true;
-            fail(std::string(spec->name) + " takes " + std::to_string(n) + " argument" +
-                 (n == 1 ? "" : "s") + ", not " + std::to_string(args.size()));
+            if (args.size() == n)
+                return true;
+            fail(std::string(spec->name) + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
+                 ", not " + std::to_string(args.size()));
             return false;
         };
         long a = 0, b = 0, c = 0;
@@ -203,15 +220,14 @@ void HeadlessScript::Parse(const std::string& content, const std::string& name) 
                 break;
             case ScriptEvent::Verb::Capture:
                 ok = wantArgs(1);
-                if (ok) ev.text = args[0];
+                if (ok)
+                    ev.text = args[0];
                 break;
-            case ScriptEvent::Verb::Quit:
-                ok = wantArgs(0);
-                break;
-            case ScriptEvent::Verb::Text:
-                break;
+            case ScriptEvent::Verb::Quit: ok = wantArgs(0); break;
+            case ScriptEvent::Verb::Text: break;
         }
-        if (ok) parsed.push_back(ev);
+        if (ok)
+            parsed.push_back(ev);
     }
 
     // New lines join the events not yet taken.
@@ -225,7 +241,8 @@ void HeadlessScript::Parse(const std::string& content, const std::string& name) 
 
 std::vector<ScriptEvent> HeadlessScript::TakeDue(uint64_t tick) {
     std::vector<ScriptEvent> due;
-    while (mNext < mEvents.size() && mEvents[mNext].tick <= tick) due.push_back(mEvents[mNext++]);
+    while (mNext < mEvents.size() && mEvents[mNext].tick <= tick)
+        due.push_back(mEvents[mNext++]);
     return due;
 }
 
@@ -233,11 +250,14 @@ std::vector<ScriptEvent> HeadlessScript::TakeDue(uint64_t tick) {
 
 std::unique_ptr<HeadlessScriptPlayer> HeadlessScriptPlayer::FromEnvironment() {
     const char* path = std::getenv("PYX_SCRIPT");
-    if (!path) return nullptr;
+    if (!path)
+        return nullptr;
     HeadlessScript script;
     std::string why;
-    if (!script.Load(path, &why)) std::fprintf(stderr, "platform: %s\n", why.c_str());
-    for (const std::string& e : script.GetErrors()) std::fprintf(stderr, "platform: %s\n", e.c_str());
+    if (!script.Load(path, &why))
+        std::fprintf(stderr, "platform: %s\n", why.c_str());
+    for (const std::string& e : script.GetErrors())
+        std::fprintf(stderr, "platform: %s\n", e.c_str());
     return std::make_unique<HeadlessScriptPlayer>(std::move(script));
 }
 
@@ -284,11 +304,14 @@ void HeadlessScriptPlayer::TickStarts(Sexy::SexyAppBase& app, uint64_t tick) {
                 app.DispatchEvent(e);
                 break;
             case Verb::Key:
-                if (app.DebugKey(ev.value)) break;
-                if (app.mWidgetManager) app.mWidgetManager->KeyDown(ev.value);
+                if (app.DebugKey(ev.value))
+                    break;
+                if (app.mWidgetManager)
+                    app.mWidgetManager->KeyDown(ev.value);
                 break;
             case Verb::KeyUp:
-                if (app.mWidgetManager) app.mWidgetManager->KeyUp(ev.value);
+                if (app.mWidgetManager)
+                    app.mWidgetManager->KeyUp(ev.value);
                 break;
             case Verb::Text: {
                 // SDL text events carry at most 31 bytes; split on whole characters.
@@ -298,7 +321,8 @@ void HeadlessScriptPlayer::TickStarts(Sexy::SexyAppBase& app, uint64_t tick) {
                     while (end < ev.text.size()) {
                         size_t next = end;
                         CodePage::DecodeUtf8(ev.text, next);
-                        if (next - pos > sizeof(e.text.text) - 1) break;
+                        if (next - pos > sizeof(e.text.text) - 1)
+                            break;
                         end = next;
                     }
                     SDL_Event t;
@@ -317,12 +341,8 @@ void HeadlessScriptPlayer::TickStarts(Sexy::SexyAppBase& app, uint64_t tick) {
                 e.window.event = ev.value != 0 ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
                 app.DispatchEvent(e);
                 break;
-            case Verb::Capture:
-                mPendingCaptures.push_back(ev.text);
-                break;
-            case Verb::Quit:
-                app.Shutdown();
-                break;
+            case Verb::Capture: mPendingCaptures.push_back(ev.text); break;
+            case Verb::Quit: app.Shutdown(); break;
         }
     }
 }
@@ -330,8 +350,8 @@ void HeadlessScriptPlayer::TickStarts(Sexy::SexyAppBase& app, uint64_t tick) {
 void HeadlessScriptPlayer::FrameDrawn(Sexy::SexyAppBase& app) {
     std::vector<std::string> captures;
     captures.swap(mPendingCaptures);
-    for (const std::string& file : captures) app.WriteScreenPng(file);
+    for (const std::string& file : captures)
+        app.WriteScreenPng(file);
 }
 
 }  // namespace platform
-

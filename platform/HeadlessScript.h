@@ -16,10 +16,10 @@ struct ScriptEvent {
     uint64_t tick = 0;
     Verb verb = Verb::Quit;
     int x = 0, y = 0;
-    int button = 0;      // down, up: 0 left, 1 right, 2 middle
-    int value = 0;       // wheel notches, virtual key, focus 0|1
-    std::string text;    // text: UTF-8; capture: the PNG file name
-    int line = 0;        // line number in the file, for messages
+    int button = 0;    // down, up: 0 left, 1 right, 2 middle
+    int value = 0;     // wheel notches, virtual key, focus 0|1
+    std::string text;  // text: UTF-8; capture: the PNG file name
+    int line = 0;      // line number in the file, for messages
 };
 
 // Reads the timed input and capture lines of a headless run. The format:

@@ -13,10 +13,10 @@ class Graphics;
 struct AnimInfo {
     enum { AnimType_None = 0, AnimType_Once = 1, AnimType_Loop = 2 };
     int mAnimType = AnimType_None;
-    int mFrameDelay = 100;             // ms per frame when mPerFrameDelay is empty
+    int mFrameDelay = 100;  // ms per frame when mPerFrameDelay is empty
     int mNumCels = 1;
-    std::vector<int> mPerFrameDelay;   // empty, or one entry per frame
-    std::vector<int> mFrameMap;        // empty, or one cel per frame
+    std::vector<int> mPerFrameDelay;  // empty, or one entry per frame
+    std::vector<int> mFrameMap;       // empty, or one cel per frame
     int mTotalAnimTime = 0;
 
     // Recomputes mTotalAnimTime from the delays and the frame count.
@@ -75,7 +75,8 @@ protected:
     virtual const uint32_t* ReadBits() const = 0;
     void ForgetDrawData() {
         mDraw.alphaKind = -1;
-        if (!mDraw.premultiplied.empty()) std::vector<uint32_t>().swap(mDraw.premultiplied);
+        if (!mDraw.premultiplied.empty())
+            std::vector<uint32_t>().swap(mDraw.premultiplied);
     }
 
     int mWidth = 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include "platform/MemoryImage.h"
@@ -56,7 +56,8 @@ void PngWarning(png_structp, png_const_charp) {}
 
 void PngRead(png_structp png, png_bytep out, png_size_t n) {
     auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (src->size - src->pos < n) png_error(png, "unexpected end of file");
+    if (src->size - src->pos < n)
+        png_error(png, "unexpected end of file");
     std::memcpy(out, src->data + src->pos, n);
     src->pos += n;
 }
@@ -90,14 +91,20 @@ bool DecodePng(const unsigned char* data, size_t size, CodecResult* result) {
     png_set_read_fn(png, &src, PngRead);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (!SizeOk(w, h)) png_error(png, "image too large");
+    if (!SizeOk(w, h))
+        png_error(png, "image too large");
     int depth = png_get_bit_depth(png, info);
     int type = png_get_color_type(png, info);
-    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (depth == 16) png_set_scale_16(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (depth == 16)
+        png_set_scale_16(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -106,7 +113,8 @@ bool DecodePng(const unsigned char* data, size_t size, CodecResult* result) {
 
     result->pixels = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(w) * h * 4));
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
-    if (!result->pixels || !rows) png_error(png, "out of memory");
+    if (!result->pixels || !rows)
+        png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = reinterpret_cast<png_bytep>(result->pixels + static_cast<size_t>(y) * w);
     png_read_image(png, rows);
@@ -145,7 +153,8 @@ void JpegExit(j_common_ptr cinfo) {
 
 // A file that ends early is an error here, not a picture padded with grey.
 void JpegMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegExit(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        JpegExit(cinfo);
 }
 
 bool DecodeJpeg(const unsigned char* data, size_t size, CodecResult* result) {
@@ -238,7 +247,8 @@ void PngWriteError(png_structp png, png_const_charp msg) {
 
 void PngWriteData(png_structp png, png_bytep data, png_size_t n) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, n, sink->file) != n) png_error(png, "write failed");
+    if (std::fwrite(data, 1, n, sink->file) != n)
+        png_error(png, "write failed");
 }
 
 void PngFlush(png_structp) {}
@@ -313,12 +323,14 @@ bool LoadImageFile(const std::string& path, Sexy::MemoryImage& out, std::string&
 
 bool WritePng(const Sexy::Image& img, const std::string& path, std::string* error) {
     auto fail = [&](const std::string& reason) {
-        if (error) *error = path + ": " + reason;
+        if (error)
+            *error = path + ": " + reason;
         return false;
     };
     int w = img.GetWidth(), h = img.GetHeight();
     const uint32_t* bits = img.GetBits();
-    if (w <= 0 || h <= 0 || !bits) return fail("the image is empty");
+    if (w <= 0 || h <= 0 || !bits)
+        return fail("the image is empty");
     std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
         uint32_t p = bits[i];
@@ -328,12 +340,15 @@ bool WritePng(const Sexy::Image& img, const std::string& path, std::string* erro
         rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
     }
     FILE* file = OpenFile(path, "wb");
-    if (!file) return fail(std::string("cannot open for writing: ") + std::strerror(errno));
+    if (!file)
+        return fail(std::string("cannot open for writing: ") + std::strerror(errno));
     CodecResult result;
     bool ok = EncodePng(file, rgba.data(), w, h, &result);
     bool closed = std::fclose(file) == 0;
-    if (!ok) return fail(result.message);
-    if (!closed) return fail("write failed");
+    if (!ok)
+        return fail(result.message);
+    if (!closed)
+        return fail("write failed");
     return true;
 }
 

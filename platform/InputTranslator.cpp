@@ -17,8 +17,10 @@ namespace {
 // Keys that do not depend on the layout, and the ASCII characters a layout
 // puts on keys.
 int FromKeycode(SDL_Keycode sym) {
-    if (sym >= 'a' && sym <= 'z') return sym - 'a' + 'A';
-    if (sym >= '0' && sym <= '9') return sym;
+    if (sym >= 'a' && sym <= 'z')
+        return sym - 'a' + 'A';
+    if (sym >= '0' && sym <= '9')
+        return sym;
     switch (sym) {
         case SDLK_BACKSPACE: return KEYCODE_BACK;
         case SDLK_TAB: return KEYCODE_TAB;
@@ -93,8 +95,10 @@ int FromKeycode(SDL_Keycode sym) {
 // among them) whose key codes are not ASCII: Windows gives these places the
 // same virtual keys.
 int FromScancode(SDL_Scancode sc) {
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return '1' + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+        return 'A' + (sc - SDL_SCANCODE_A);
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
+        return '1' + (sc - SDL_SCANCODE_1);
     switch (sc) {
         case SDL_SCANCODE_0: return '0';
         case SDL_SCANCODE_SEMICOLON: return KEYCODE_SEMICOLON;
@@ -133,7 +137,8 @@ constexpr double kWheelLimit = 1e6;
 InputTranslator::InputTranslator(WidgetManager* manager) : mManager(manager) {}
 
 int InputTranslator::TranslateKey(const SDL_Keysym& key) {
-    if (int code = FromKeycode(key.sym)) return code;
+    if (int code = FromKeycode(key.sym))
+        return code;
     return FromScancode(key.scancode);
 }
 
@@ -147,13 +152,12 @@ int InputTranslator::TranslateButton(Uint8 sdlButton) {
 }
 
 bool InputTranslator::HandleEvent(const SDL_Event& e) {
-    if (!mManager) return false;
+    if (!mManager)
+        return false;
     switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return HandleKey(e.key);
-        case SDL_TEXTINPUT:
-            return HandleText(e.text);
+        case SDL_KEYUP: return HandleKey(e.key);
+        case SDL_TEXTINPUT: return HandleText(e.text);
         case SDL_MOUSEMOTION:
             mManager->MouseMove(e.motion.x, e.motion.y);
             UpdateCapture();
@@ -161,7 +165,8 @@ bool InputTranslator::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int btn = TranslateButton(e.button.button);
-            if (btn < 0) return false;
+            if (btn < 0)
+                return false;
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 mManager->MouseDown(e.button.x, e.button.y, btn, e.button.clicks);
             else
@@ -169,24 +174,23 @@ bool InputTranslator::HandleEvent(const SDL_Event& e) {
             UpdateCapture();
             return true;
         }
-        case SDL_MOUSEWHEEL:
-            return HandleWheel(e.wheel);
-        default:
-            return false;
+        case SDL_MOUSEWHEEL: return HandleWheel(e.wheel);
+        default: return false;
     }
 }
 
 bool InputTranslator::HandleKey(const SDL_KeyboardEvent& e) {
     int code = TranslateKey(e.keysym);
-    if (code <= 0 || code > 255) return false;
+    if (code <= 0 || code > 255)
+        return false;
     bool down = e.type == SDL_KEYDOWN;
     if (down && (e.keysym.mod & KMOD_ALT) && (code == KEYCODE_RETURN || code == KEYCODE_F4)) {
         mSwallowed[code] = true;
         // Holding the keys must not toggle the screen mode over and over.
         if (!e.repeat) {
-            const std::function<void()>& action =
-                code == KEYCODE_RETURN ? onToggleFullscreen : onQuit;
-            if (action) action();
+            const std::function<void()>& action = code == KEYCODE_RETURN ? onToggleFullscreen : onQuit;
+            if (action)
+                action();
         }
         return true;
     }
@@ -207,9 +211,11 @@ bool InputTranslator::HandleText(const SDL_TextInputEvent& e) {
     while (pos < text.size()) {
         uint32_t cp = CodePage::DecodeUtf8(text, pos);
         // Control characters come as keys (Backspace, Enter, Tab, Escape).
-        if (cp < 0x20 || cp == 0x7F) continue;
+        if (cp < 0x20 || cp == 0x7F)
+            continue;
         int byte = CodePage::FromUnicode(cp);
-        if (byte < 0) continue;
+        if (byte < 0)
+            continue;
         mManager->KeyChar(static_cast<char>(byte));
     }
     return true;
@@ -218,11 +224,14 @@ bool InputTranslator::HandleText(const SDL_TextInputEvent& e) {
 bool InputTranslator::HandleWheel(const SDL_MouseWheelEvent& e) {
     // Backends without fine motion, and hand-made events, fill only y.
     double dy = e.preciseY != 0.0f ? e.preciseY : e.y;
-    if (!std::isfinite(dy)) return true;
-    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+    if (!std::isfinite(dy))
+        return true;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED)
+        dy = -dy;
     mWheelRemainder = std::fmax(-kWheelLimit, std::fmin(kWheelLimit, mWheelRemainder + dy));
     double whole = std::trunc(mWheelRemainder + (mWheelRemainder > 0 ? kWheelSlack : -kWheelSlack));
-    if (whole == 0.0) return true;
+    if (whole == 0.0)
+        return true;
     mWheelRemainder -= whole;
     mManager->MouseWheel(static_cast<int>(whole));
     return true;
@@ -231,7 +240,8 @@ bool InputTranslator::HandleWheel(const SDL_MouseWheelEvent& e) {
 void InputTranslator::UpdateCapture() {
     // Keeps the release coming while a button is held outside the window.
     bool want = mManager->IsAnyButtonDown();
-    if (want == mCapturing) return;
+    if (want == mCapturing)
+        return;
     mCapturing = want;
     SDL_CaptureMouse(want ? SDL_TRUE : SDL_FALSE);
 }

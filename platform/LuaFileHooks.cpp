@@ -37,7 +37,8 @@ bool RemoveNoThrow(const char* name) noexcept {
     int error = 0;
     try {
         const std::string resolved = ResolvePath(name, PathAccess::ForRead);
-        if (std::remove(resolved.c_str()) != 0) error = errno;
+        if (std::remove(resolved.c_str()) != 0)
+            error = errno;
     } catch (...) {
         error = ENOMEM;
     }
@@ -50,7 +51,8 @@ bool RenameNoThrow(const char* from, const char* to) noexcept {
     try {
         const std::string source = ResolvePath(from, PathAccess::ForRead);
         const std::string target = ResolvePath(to, PathAccess::ForWrite);
-        if (std::rename(source.c_str(), target.c_str()) != 0) error = errno;
+        if (std::rename(source.c_str(), target.c_str()) != 0)
+            error = errno;
     } catch (...) {
         error = ENOMEM;
     }
@@ -60,9 +62,11 @@ bool RenameNoThrow(const char* from, const char* to) noexcept {
 
 // Lua 5.2's own check of io.open's mode: [rwa]%+?b*
 bool ValidLuaMode(const char* mode) {
-    if (*mode == '\0' || !std::strchr("rwa", *mode)) return false;
+    if (*mode == '\0' || !std::strchr("rwa", *mode))
+        return false;
     ++mode;
-    if (*mode == '+') ++mode;
+    if (*mode == '+')
+        ++mode;
     return std::strspn(mode, "b") == std::strlen(mode);
 }
 
@@ -86,7 +90,8 @@ luaL_Stream* NewStream(lua_State* L) {
 void PushStreamOrRaise(lua_State* L, const char* name, const char* mode) {
     luaL_Stream* p = NewStream(L);
     p->f = OpenNoThrow(name, mode);
-    if (!p->f) luaL_error(L, "cannot open file '%s' (%s)", name, std::strerror(errno));
+    if (!p->f)
+        luaL_error(L, "cannot open file '%s' (%s)", name, std::strerror(errno));
     p->closef = &CloseStream;
 }
 
@@ -104,7 +109,8 @@ int IoOpen(lua_State* L) {
     luaL_argcheck(L, ValidLuaMode(mode), 2, "invalid mode");
     luaL_Stream* p = NewStream(L);
     p->f = OpenNoThrow(name, mode);
-    if (!p->f) return luaL_fileresult(L, 0, name);
+    if (!p->f)
+        return luaL_fileresult(L, 0, name);
     p->closef = &CloseStream;
     return 1;
 }
@@ -127,13 +133,15 @@ int LinesIterator(lua_State* L) {
 }
 
 int IoLines(lua_State* L) {
-    if (lua_isnoneornil(L, 1)) return CallOriginal(L);
+    if (lua_isnoneornil(L, 1))
+        return CallOriginal(L);
     const char* name = luaL_checkstring(L, 1);
     PushStreamOrRaise(L, name, "r");
     lua_replace(L, 1);
     const int n = lua_gettop(L);
     lua_getfield(L, 1, "lines");
-    for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
+    for (int i = 1; i <= n; ++i)
+        lua_pushvalue(L, i);
     lua_call(L, n, 1);
     lua_pushvalue(L, 1);
     lua_pushcclosure(L, &LinesIterator, 2);
@@ -163,7 +171,8 @@ const char* TextOnlyMode(lua_State* L, int index) {
 // narrowed; the original does the rest.
 int LoadHook(lua_State* L) {
     const char* mode = TextOnlyMode(L, 3);
-    if (lua_gettop(L) < 3) lua_settop(L, 3);
+    if (lua_gettop(L) < 3)
+        lua_settop(L, 3);
     lua_pushstring(L, mode);
     lua_replace(L, 3);
     return CallOriginal(L);
@@ -178,7 +187,8 @@ int LoadFileHook(lua_State* L) {
     if (status == LUA_OK) {
         if (env != 0) {
             lua_pushvalue(L, env);
-            if (!lua_setupvalue(L, -2, 1)) lua_pop(L, 1);
+            if (!lua_setupvalue(L, -2, 1))
+                lua_pop(L, 1);
         }
         return 1;
     }
@@ -193,7 +203,8 @@ int DoFileHook(lua_State* L) {
     lua_settop(L, 1);
     const int status = lua_isnil(L, 1) ? luaL_loadfilex(L, nullptr, kLuaTextOnly)
                                        : LoadNoThrow(L, luaL_checkstring(L, 1), kLuaTextOnly);
-    if (status != LUA_OK) return lua_error(L);
+    if (status != LUA_OK)
+        return lua_error(L);
     lua_callk(L, 0, LUA_MULTRET, 0, &DoFileContinue);
     return DoFileContinue(L);
 }
@@ -236,7 +247,8 @@ int LoadLuaFile(lua_State* L, const std::string& path, const char* mode) {
     std::string data;
     char buffer[16384];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        data.append(buffer, n);
     const bool failed = std::ferror(file) != 0;
     const int readError = errno;
     std::fclose(file);
@@ -260,7 +272,8 @@ void InstallLuaFileHooks(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kInstalledKey);
     const bool installed = lua_toboolean(L, -1);
     lua_settop(L, top);
-    if (installed) return;
+    if (installed)
+        return;
 
     luaL_getmetatable(L, LUA_FILEHANDLE);
     const bool haveIo = lua_istable(L, -1);

@@ -8,8 +8,10 @@
 namespace Sexy {
 
 bool MemoryImage::Create(int w, int h) {
-    if (w > kMaxSide || h > kMaxSide) return false;
-    if (w <= 0 || h <= 0) w = h = 0;
+    if (w > kMaxSide || h > kMaxSide)
+        return false;
+    if (w <= 0 || h <= 0)
+        w = h = 0;
     std::vector<uint32_t> bits(static_cast<size_t>(w) * static_cast<size_t>(h), 0u);
     mBits.swap(bits);
     mWidth = w;
@@ -40,9 +42,11 @@ void MemoryImage::ConvertToGreyscale() {
 
 namespace {
 MemoryImage* NewCopyOf(Image* src) {
-    if (!src || src->GetWidth() <= 0 || src->GetHeight() <= 0) return nullptr;
+    if (!src || src->GetWidth() <= 0 || src->GetHeight() <= 0)
+        return nullptr;
     const uint32_t* bits = static_cast<const Image*>(src)->GetBits();
-    if (!bits) return nullptr;
+    if (!bits)
+        return nullptr;
     auto* out = new MemoryImage();
     if (!out->Create(src->GetWidth(), src->GetHeight())) {
         delete out;
@@ -61,11 +65,13 @@ MemoryImage* CopyImage(Image* src) { return NewCopyOf(src); }
 
 MemoryImage* CreateColorizedImage(Image* src, const Color& color) {
     MemoryImage* out = NewCopyOf(src);
-    if (!out) return nullptr;
+    if (!out)
+        return nullptr;
     uint32_t k = color.ToARGB();
     uint32_t* p = out->GetBits();
     size_t n = static_cast<size_t>(out->GetWidth()) * out->GetHeight();
-    for (size_t i = 0; i < n; ++i) p[i] = blit::Colorize(p[i], k);
+    for (size_t i = 0; i < n; ++i)
+        p[i] = blit::Colorize(p[i], k);
     out->BitsChanged();
     return out;
 }

@@ -36,7 +36,8 @@ std::string NormaliseBreaks(const std::string& s, const char* replacement) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\r' || s[i] == '\n') {
             out += replacement;
-            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
         } else {
             out += s[i];
         }
@@ -116,7 +117,8 @@ void ServeMessageBoxRequests() {
         Request* request;
         {
             std::lock_guard<std::mutex> lock(g_mutex);
-            if (g_queue.empty()) return;
+            if (g_queue.empty())
+                return;
             request = g_queue.front();
             g_queue.pop_front();
         }
@@ -131,13 +133,15 @@ void ServeMessageBoxRequests() {
 
 void BeginServingMessageBoxes() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_serveDepth++ == 0) g_server = std::this_thread::get_id();
+    if (g_serveDepth++ == 0)
+        g_server = std::this_thread::get_id();
 }
 
 void EndServingMessageBoxes() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_serveDepth == 0 || --g_serveDepth > 0) return;
+        if (g_serveDepth == 0 || --g_serveDepth > 0)
+            return;
         g_server = std::thread::id();
     }
     // Requests made before the count reached 0 are still queued; later ones

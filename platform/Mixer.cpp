@@ -12,7 +12,8 @@ constexpr size_t kBlockFrames = 1024;
 constexpr float kSampleScale = 1.0f / 32768.0f;
 
 float Clamp01(float v) {
-    if (!(v >= 0.0f)) return 0.0f;  // NaN too
+    if (!(v >= 0.0f))
+        return 0.0f;  // NaN too
     return v > 1.0f ? 1.0f : v;
 }
 
@@ -48,10 +49,13 @@ void Mixer::MixS16(int16_t* out, size_t frames) {
 void Mixer::MixLocked(float* out, size_t frames) {
     std::fill(out, out + frames * kMixChannels, 0.0f);
     for (Voice& v : mVoices)
-        if (v.mFrames) MixVoice(v, out, frames);
+        if (v.mFrames)
+            MixVoice(v, out, frames);
     for (auto& entry : mSongs)
-        if (entry.second.mPlaying) MixSong(entry.second, out, frames);
-    for (size_t i = 0; i < frames * kMixChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        if (entry.second.mPlaying)
+            MixSong(entry.second, out, frames);
+    for (size_t i = 0; i < frames * kMixChannels; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void Mixer::MixVoice(Voice& v, float* out, size_t frames) {
@@ -60,9 +64,11 @@ void Mixer::MixVoice(Voice& v, float* out, size_t frames) {
     const size_t n = std::min(frames, total - v.mPos);
     const float g = v.mGain * mEffectVolume * kSampleScale;
     const int16_t* src = data.data() + v.mPos * kMixChannels;
-    for (size_t i = 0; i < n * kMixChannels; ++i) out[i] += src[i] * g;
+    for (size_t i = 0; i < n * kMixChannels; ++i)
+        out[i] += src[i] * g;
     v.mPos += n;
-    if (v.mPos >= total) v.mFrames.reset();
+    if (v.mPos >= total)
+        v.mFrames.reset();
 }
 
 void Mixer::MixSong(Song& s, float* out, size_t frames) {
@@ -106,7 +112,8 @@ void Mixer::MixSong(Song& s, float* out, size_t frames) {
             }
         }
         done += got;
-        if (got > 0) rewoundEmpty = false;
+        if (got > 0)
+            rewoundEmpty = false;
         if (got < want) {
             if (!s.mLoop || rewoundEmpty || !s.mSource->Seek(0)) {
                 StopAndRewind(s);
@@ -144,7 +151,8 @@ void Mixer::SetFade(Song& s, double from, double target, double ms) {
 // ---------------------------------------------------------------- sound effects
 
 void Mixer::PlaySound(std::shared_ptr<const SampleFrames> frames, float gain, int tag) {
-    if (!frames || frames->size() < kMixChannels) return;
+    if (!frames || frames->size() < kMixChannels)
+        return;
     std::lock_guard<std::mutex> lock(mMutex);
     Voice* slot = nullptr;
     for (Voice& v : mVoices) {
@@ -152,7 +160,8 @@ void Mixer::PlaySound(std::shared_ptr<const SampleFrames> frames, float gain, in
             slot = &v;
             break;
         }
-        if (!slot || v.mStarted < slot->mStarted) slot = &v;
+        if (!slot || v.mStarted < slot->mStarted)
+            slot = &v;
     }
     slot->mFrames = std::move(frames);
     slot->mPos = 0;
@@ -165,14 +174,16 @@ void Mixer::StopAllSounds() {
     std::vector<std::shared_ptr<const SampleFrames>> freed;  // released after the lock
     std::lock_guard<std::mutex> lock(mMutex);
     for (Voice& v : mVoices)
-        if (v.mFrames) freed.push_back(std::move(v.mFrames));
+        if (v.mFrames)
+            freed.push_back(std::move(v.mFrames));
 }
 
 void Mixer::StopTagged(int tag) {
     std::vector<std::shared_ptr<const SampleFrames>> freed;  // released after the lock
     std::lock_guard<std::mutex> lock(mMutex);
     for (Voice& v : mVoices)
-        if (v.mFrames && v.mTag == tag) freed.push_back(std::move(v.mFrames));
+        if (v.mFrames && v.mTag == tag)
+            freed.push_back(std::move(v.mFrames));
 }
 
 void Mixer::SetEffectVolume(float volume) {
@@ -189,11 +200,13 @@ std::vector<int> Mixer::GetVoiceTags() const {
     std::vector<const Voice*> active;
     std::lock_guard<std::mutex> lock(mMutex);
     for (const Voice& v : mVoices)
-        if (v.mFrames) active.push_back(&v);
+        if (v.mFrames)
+            active.push_back(&v);
     std::sort(active.begin(), active.end(),
               [](const Voice* a, const Voice* b) { return a->mStarted < b->mStarted; });
     std::vector<int> tags;
-    for (const Voice* v : active) tags.push_back(v->mTag);
+    for (const Voice* v : active)
+        tags.push_back(v->mTag);
     return tags;
 }
 
@@ -224,7 +237,8 @@ bool Mixer::HasSong(int id) const {
 void Mixer::PlaySong(int id, int64_t offsetMs, bool loop, float fadeFrom, double fadeMs) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mSongs.find(id);
-    if (it == mSongs.end()) return;
+    if (it == mSongs.end())
+        return;
     Song& s = it->second;
     s.mPlaying = true;
     s.mLoop = loop;
@@ -237,22 +251,26 @@ void Mixer::PlaySong(int id, int64_t offsetMs, bool loop, float fadeFrom, double
 void Mixer::StopSong(int id) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mSongs.find(id);
-    if (it != mSongs.end()) StopAndRewind(it->second);
+    if (it != mSongs.end())
+        StopAndRewind(it->second);
 }
 
 void Mixer::StopAllSongs() {
     std::lock_guard<std::mutex> lock(mMutex);
-    for (auto& entry : mSongs) StopAndRewind(entry.second);
+    for (auto& entry : mSongs)
+        StopAndRewind(entry.second);
 }
 
 void Mixer::FadeSong(int id, float target, double ms, bool stopAtEnd) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mSongs.find(id);
-    if (it == mSongs.end() || !it->second.mPlaying) return;
+    if (it == mSongs.end() || !it->second.mPlaying)
+        return;
     Song& s = it->second;
     SetFade(s, s.mFade, Clamp01(target), ms);
     s.mStopAtFadeEnd = stopAtEnd && s.mFadeTarget <= 0;
-    if (s.mStopAtFadeEnd && s.mFadeLeft == 0) StopAndRewind(s);  // no time: stops now
+    if (s.mStopAtFadeEnd && s.mFadeLeft == 0)
+        StopAndRewind(s);  // no time: stops now
 }
 
 bool Mixer::IsSongPlaying(int id) const {
@@ -270,7 +288,8 @@ float Mixer::GetSongFade(int id) const {
 void Mixer::SetSongVolume(int id, float volume) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mSongs.find(id);
-    if (it != mSongs.end()) it->second.mVolume = Clamp01(volume);
+    if (it != mSongs.end())
+        it->second.mVolume = Clamp01(volume);
 }
 
 void Mixer::SetMusicVolume(float volume) {

@@ -104,8 +104,8 @@ private:
         // Doubles, so a long fade moves evenly and lands on its target.
         double mFade = 1;
         double mFadeTarget = 1;
-        double mFadeStep = 0;    // per frame, towards the target
-        int64_t mFadeLeft = 0;   // frames until the fade lands on its target
+        double mFadeStep = 0;   // per frame, towards the target
+        int64_t mFadeLeft = 0;  // frames until the fade lands on its target
     };
 
     void MixLocked(float* out, size_t frames);

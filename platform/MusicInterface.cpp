@@ -15,7 +15,8 @@ namespace {
 int64_t OffsetMs(int offset) { return offset > 0 ? offset : 0; }
 
 float Volume(double v) {
-    if (!(v >= 0.0)) return 0.0f;
+    if (!(v >= 0.0))
+        return 0.0f;
     return v > 1.0 ? 1.0f : static_cast<float>(v);
 }
 
@@ -27,16 +28,19 @@ MusicInterface::~MusicInterface() = default;
 
 bool MusicInterface::LoadMusicChecked(int songId, const std::string& file, std::string& error) {
     std::string bytes;
-    if (!platform::AudioDecoder::ReadBytes(file, bytes, error)) return false;
+    if (!platform::AudioDecoder::ReadBytes(file, bytes, error))
+        return false;
     auto stream = std::make_unique<platform::OggStream>();
-    if (!stream->Open(std::make_shared<const std::string>(std::move(bytes)), file, error)) return false;
+    if (!stream->Open(std::make_shared<const std::string>(std::move(bytes)), file, error))
+        return false;
     mMixer.SetSong(songId, std::move(stream));
     return true;
 }
 
 bool MusicInterface::LoadMusic(int songId, const std::string& file) {
     std::string error;
-    if (LoadMusicChecked(songId, file, error)) return true;
+    if (LoadMusicChecked(songId, file, error))
+        return true;
     std::fprintf(stderr, "platform: music %d not loaded: %s\n", songId, error.c_str());
     return false;
 }
@@ -63,7 +67,9 @@ bool MusicInterface::IsPlaying(int songId) { return mMixer.IsSongPlaying(songId)
 
 void MusicInterface::SetVolume(double volume) { mMixer.SetMusicVolume(Volume(volume)); }
 
-void MusicInterface::SetSongVolume(int songId, double volume) { mMixer.SetSongVolume(songId, Volume(volume)); }
+void MusicInterface::SetSongVolume(int songId, double volume) {
+    mMixer.SetSongVolume(songId, Volume(volume));
+}
 
 double MusicInterface::GetVolume() const { return mMixer.GetMusicVolume(); }
 

@@ -23,13 +23,16 @@ bool EntryExists(const std::string& utf8) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == '/') return folder + name;
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
     return folder + "/" + name;
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (CodePage::ToLower(static_cast<uint8_t>(a[i])) != CodePage::ToLower(static_cast<uint8_t>(b[i])))
             return false;
@@ -43,7 +46,8 @@ void WarnAmbiguous(const std::string& folder, const std::string& component, cons
     static std::set<std::string> warned;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!warned.insert(folder + '\0' + component).second) return;
+        if (!warned.insert(folder + '\0' + component).second)
+            return;
     }
     std::fprintf(stderr, "platform: several entries of \"%s\" match \"%s\" ignoring case; using \"%s\"\n",
                  folder.empty() ? "." : folder.c_str(), CodePage::ToUtf8(component).c_str(), chosen.c_str());
@@ -53,19 +57,25 @@ void WarnAmbiguous(const std::string& folder, const std::string& component, cons
 // case; names that have no code-page spelling cannot match. Empty when none.
 std::string FindCaseMatch(const std::string& folder, const std::string& component) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return std::string();
+    if (!dir)
+        return std::string();
     std::vector<std::string> matches;
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         const std::string cp = CodePage::FromUtf8(name);
-        if (CodePage::ToUtf8(cp) != name) continue;
-        if (SameIgnoringCase(cp, component)) matches.push_back(name);
+        if (CodePage::ToUtf8(cp) != name)
+            continue;
+        if (SameIgnoringCase(cp, component))
+            matches.push_back(name);
     }
     ::closedir(dir);
-    if (matches.empty()) return std::string();
+    if (matches.empty())
+        return std::string();
     std::sort(matches.begin(), matches.end());
-    if (matches.size() > 1) WarnAmbiguous(folder, component, matches.front());
+    if (matches.size() > 1)
+        WarnAmbiguous(folder, component, matches.front());
     return matches.front();
 }
 
@@ -74,8 +84,10 @@ std::vector<std::string> SplitComponents(const std::string& normalized) {
     size_t start = 0;
     while (start <= normalized.size()) {
         size_t end = normalized.find('/', start);
-        if (end == std::string::npos) end = normalized.size();
-        if (end > start) parts.push_back(normalized.substr(start, end - start));
+        if (end == std::string::npos)
+            end = normalized.size();
+        if (end > start)
+            parts.push_back(normalized.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -87,8 +99,10 @@ std::string NormalizePath(const std::string& path) {
     std::string out;
     out.reserve(path.size());
     for (char c : path) {
-        if (c == '\\') c = '/';
-        if (c == '/' && !out.empty() && out.back() == '/') continue;
+        if (c == '\\')
+            c = '/';
+        if (c == '/' && !out.empty() && out.back() == '/')
+            continue;
         out += c;
     }
     return out;
@@ -97,7 +111,8 @@ std::string NormalizePath(const std::string& path) {
 std::string ResolvePath(const std::string& path, PathAccess access) {
     const std::string normalized = NormalizePath(path);
     const std::string converted = CodePage::ToUtf8(normalized);
-    if (converted.empty() || EntryExists(converted)) return converted;
+    if (converted.empty() || EntryExists(converted))
+        return converted;
 
     const bool absolute = normalized[0] == '/';
     const bool trailingSlash = normalized.size() > 1 && normalized.back() == '/';
@@ -119,7 +134,8 @@ std::string ResolvePath(const std::string& path, PathAccess access) {
             return converted;
         }
     }
-    if (trailingSlash && !current.empty() && current.back() != '/') current += '/';
+    if (trailingSlash && !current.empty() && current.back() != '/')
+        current += '/';
     return current;
 }
 
@@ -135,7 +151,9 @@ FILE* OpenFile(const std::string& path, const char* mode) {
         switch (*m) {
             case '+': plus = true; break;
             case 'x': exclusive = true; break;
-            case 'b': case 't': case 'e': break;
+            case 'b':
+            case 't':
+            case 'e': break;
             default: errno = EINVAL; return nullptr;
         }
     }
@@ -153,7 +171,8 @@ FILE* OpenFile(const std::string& path, const char* mode) {
         flags |= O_EXCL;
     }
     const bool writing = base != 'r' || plus;
-    if (writing) flags |= O_NOFOLLOW;
+    if (writing)
+        flags |= O_NOFOLLOW;
     flags |= O_CLOEXEC;
 
     const std::string resolved = ResolvePath(path, writing ? PathAccess::ForWrite : PathAccess::ForRead);
@@ -162,7 +181,8 @@ FILE* OpenFile(const std::string& path, const char* mode) {
         return nullptr;
     }
     const int fd = ::open(resolved.c_str(), flags, 0600);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     struct stat st;
     int error = 0;
     if (::fstat(fd, &st) != 0)
@@ -186,14 +206,17 @@ FILE* OpenFile(const std::string& path, const char* mode) {
 
 bool ReadFile(const std::string& path, std::string& contents) {
     FILE* file = OpenFile(path, "rb");
-    if (!file) return false;
+    if (!file)
+        return false;
     std::string data;
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) data.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        data.append(buffer, n);
     const bool ok = !std::ferror(file);
     std::fclose(file);
-    if (ok) contents.swap(data);
+    if (ok)
+        contents.swap(data);
     return ok;
 }
 

@@ -86,7 +86,8 @@ bool ResourceManager::ParseResourcesFile(const std::string& file) {
             mIds.emplace(entry.mId, entry.mManifest + ":" + std::to_string(entry.mLine));
         }
         // A group that gained entries is no longer complete.
-        if (!def.mEntries.empty()) group.mLoaded = false;
+        if (!def.mEntries.empty())
+            group.mLoaded = false;
     }
     mManifests.push_back(std::move(manifest));
     return true;
@@ -115,8 +116,8 @@ bool ResourceManager::LoadEntry(const std::string& group, const ResourceEntry& e
             ok = platform::LoadImageFile(entry.mPath, *image, reason);
             if (ok && image->GetWidth() < entry.mCols) {
                 ok = false;
-                reason = "the image is " + std::to_string(image->GetWidth()) + " pixels wide, too narrow for " +
-                         std::to_string(entry.mCols) + " columns";
+                reason = "the image is " + std::to_string(image->GetWidth()) +
+                         " pixels wide, too narrow for " + std::to_string(entry.mCols) + " columns";
             }
             if (ok) {
                 image->mNumCols = entry.mCols;
@@ -147,13 +148,14 @@ bool ResourceManager::LoadEntry(const std::string& group, const ResourceEntry& e
             }
             break;
         case ResourceEntry::Music:
-            if (mAudio) ok = mAudio->LoadMusic(entry.mMusicId, entry.mPath, reason);
+            if (mAudio)
+                ok = mAudio->LoadMusic(entry.mMusicId, entry.mPath, reason);
             break;
     }
     if (!ok) {
         SetError(entry.mManifest + ": group " + Quote(group) + ": cannot load " +
-                 ResourceEntry::KindName(entry.mKind) + " " + Quote(entry.mId) + " from " + Quote(entry.mPath) +
-                 ": " + Reason(entry, reason));
+                 ResourceEntry::KindName(entry.mKind) + " " + Quote(entry.mId) + " from " +
+                 Quote(entry.mPath) + ": " + Reason(entry, reason));
         return false;
     }
     slot.mLoaded = true;
@@ -171,9 +173,11 @@ bool ResourceManager::LoadEntry(const std::string& group, const ResourceEntry& e
 void ResourceManager::UpdateGroupState(const std::string& group) {
     std::lock_guard<std::mutex> lock(mTableMutex);
     auto it = mGroups.find(group);
-    if (it == mGroups.end()) return;
+    if (it == mGroups.end())
+        return;
     bool all = true;
-    for (const ResourceEntry* entry : it->second.mEntries) all = all && mSlots[entry].mLoaded;
+    for (const ResourceEntry* entry : it->second.mEntries)
+        all = all && mSlots[entry].mLoaded;
     it->second.mLoaded = all;
 }
 
@@ -188,7 +192,8 @@ bool ResourceManager::LoadResources(const std::string& group) {
             mErrorText = "resource group " + Quote(group) + " is not defined";
             return false;
         }
-        if (it->second.mLoaded) return true;
+        if (it->second.mLoaded)
+            return true;
         // Only parsing changes the manifest, and it waits for mLoadMutex.
         entries = it->second.mEntries;
     }
@@ -198,7 +203,8 @@ bool ResourceManager::LoadResources(const std::string& group) {
             std::lock_guard<std::mutex> lock(mTableMutex);
             loaded = mSlots[entry].mLoaded;
         }
-        if (!loaded && !LoadEntry(group, *entry)) return false;
+        if (!loaded && !LoadEntry(group, *entry))
+            return false;
     }
     UpdateGroupState(group);
     return true;
@@ -221,7 +227,8 @@ void ResourceManager::StartLoadResources(const std::string& group) {
 
 bool ResourceManager::LoadNextResource() {
     std::lock_guard<std::mutex> load(mLoadMutex);
-    if (!mIncActive) return false;
+    if (!mIncActive)
+        return false;
     const ResourceEntry* entry = nullptr;
     bool loaded = false, last = false;
     {
@@ -242,16 +249,19 @@ bool ResourceManager::LoadNextResource() {
         return false;
     }
     // The group counts as loaded as soon as its last entry is in.
-    if (last) UpdateGroupState(mIncGroup);
+    if (last)
+        UpdateGroupState(mIncGroup);
     return true;
 }
 
 void ResourceManager::FreeGroup(const std::string& group, std::vector<Slot>& freed) {
     auto it = mGroups.find(group);
-    if (it == mGroups.end()) return;
+    if (it == mGroups.end())
+        return;
     for (const ResourceEntry* entry : it->second.mEntries) {
         Slot& slot = mSlots[entry];
-        if (!slot.mLoaded) continue;
+        if (!slot.mLoaded)
+            continue;
         switch (entry->mKind) {
             case ResourceEntry::Image: mImages.erase(entry->mId); break;
             case ResourceEntry::Font: mFonts.erase(entry->mId); break;
@@ -270,14 +280,16 @@ void ResourceManager::DeleteResources(const std::string& group) {
     {
         std::lock_guard<std::mutex> lock(mTableMutex);
         if (group.empty()) {
-            for (auto& g : mGroups) FreeGroup(g.first, freed);
+            for (auto& g : mGroups)
+                FreeGroup(g.first, freed);
         } else {
             FreeGroup(group, freed);
         }
     }
     // Destroyed outside the table lock: closing a face takes the font lock.
     for (Slot& slot : freed)
-        if (slot.mSound >= 0 && mAudio) mAudio->ReleaseSound(slot.mSound);
+        if (slot.mSound >= 0 && mAudio)
+            mAudio->ReleaseSound(slot.mSound);
     freed.clear();
 }
 

@@ -49,26 +49,33 @@ std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
 // Whole-string decimal integer within [lo, hi].
 bool ParseInt(const std::string& text, int lo, int hi, int& out) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     size_t i = 0;
-    if (text[0] == '-' || text[0] == '+') i = 1;
-    if (i == text.size()) return false;
+    if (text[0] == '-' || text[0] == '+')
+        i = 1;
+    if (i == text.size())
+        return false;
     for (size_t k = i; k < text.size(); ++k)
-        if (text[k] < '0' || text[k] > '9') return false;
+        if (text[k] < '0' || text[k] > '9')
+            return false;
     errno = 0;
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
+    if (errno == ERANGE || *end != '\0' || v < lo || v > hi)
+        return false;
     out = static_cast<int>(v);
     return true;
 }
 
 bool ParseDouble(const std::string& text, double& out) {
-    if (text.empty() || text[0] == ' ' || text[0] == '\t') return false;
+    if (text.empty() || text[0] == ' ' || text[0] == '\t')
+        return false;
     errno = 0;
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
+    if (errno == ERANGE || *end != '\0' || !std::isfinite(v))
+        return false;
     out = v;
     return true;
 }
@@ -83,9 +90,11 @@ bool ParseIntList(const std::string& text, int lo, int hi, std::vector<int>& out
         size_t b = item.find_first_not_of(" \t"), e = item.find_last_not_of(" \t");
         item = b == std::string::npos ? std::string() : item.substr(b, e - b + 1);
         int v = 0;
-        if (!ParseInt(item, lo, hi, v)) return false;
+        if (!ParseInt(item, lo, hi, v))
+            return false;
         out.push_back(v);
-        if (comma == std::string::npos) return true;
+        if (comma == std::string::npos)
+            return true;
         start = comma + 1;
     }
 }
@@ -93,43 +102,49 @@ bool ParseIntList(const std::string& text, int lo, int hi, std::vector<int>& out
 // Reads the attributes of one element, rejecting any that is not allowed.
 class Attributes {
 public:
-    Attributes(const TiXmlElement& element, std::initializer_list<const char*> allowed)
-        : mElement(element) {
+    Attributes(const TiXmlElement& element, std::initializer_list<const char*> allowed) : mElement(element) {
         for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
             bool ok = false;
-            for (const char* name : allowed) ok = ok || a->NameTStr() == name;
-            if (!ok) throw Failure{Row(a), "unknown attribute " + Quote(a->NameTStr()) + " on <" +
-                                               element.ValueTStr() + ">"};
+            for (const char* name : allowed)
+                ok = ok || a->NameTStr() == name;
+            if (!ok)
+                throw Failure{Row(a), "unknown attribute " + Quote(a->NameTStr()) + " on <" +
+                                          element.ValueTStr() + ">"};
         }
     }
 
     const TiXmlAttribute* Find(const char* name) const {
         for (const TiXmlAttribute* a = mElement.FirstAttribute(); a; a = a->Next())
-            if (a->NameTStr() == name) return a;
+            if (a->NameTStr() == name)
+                return a;
         return nullptr;
     }
     bool Has(const char* name) const { return Find(name) != nullptr; }
 
     std::string Required(const char* name) const {
         const TiXmlAttribute* a = Find(name);
-        if (!a) throw Failure{mElement.Row(), "<" + mElement.ValueTStr() + "> without attribute " + Quote(name)};
-        if (a->ValueStr().empty()) throw Failure{Row(a), "empty attribute " + Quote(name)};
+        if (!a)
+            throw Failure{mElement.Row(), "<" + mElement.ValueTStr() + "> without attribute " + Quote(name)};
+        if (a->ValueStr().empty())
+            throw Failure{Row(a), "empty attribute " + Quote(name)};
         return a->ValueStr();
     }
 
     int Int(const char* name, int lo, int hi, int fallback) const {
         const TiXmlAttribute* a = Find(name);
-        if (!a) return fallback;
+        if (!a)
+            return fallback;
         int v = 0;
         if (!ParseInt(a->ValueStr(), lo, hi, v))
-            throw Failure{Row(a), "bad number " + Quote(a->ValueStr()) + " for " + Quote(name) + " (expected " +
-                                      std::to_string(lo) + " to " + std::to_string(hi) + ")"};
+            throw Failure{Row(a), "bad number " + Quote(a->ValueStr()) + " for " + Quote(name) +
+                                      " (expected " + std::to_string(lo) + " to " + std::to_string(hi) + ")"};
         return v;
     }
 
     double Real(const char* name, double lo, double hi, double fallback) const {
         const TiXmlAttribute* a = Find(name);
-        if (!a) return fallback;
+        if (!a)
+            return fallback;
         double v = 0;
         if (!ParseDouble(a->ValueStr(), v) || v < lo || v > hi)
             throw Failure{Row(a), "bad number " + Quote(a->ValueStr()) + " for " + Quote(name)};
@@ -162,10 +177,14 @@ void ReadImage(const TiXmlElement& el, ResourceEntry& e) {
     e.mDelay = at.Int(kDelay, 1, kMaxDelay, 100);
     if (const TiXmlAttribute* a = at.Find(kAnim)) {
         const std::string& kind = a->ValueStr();
-        if (kind == kAnimNone) e.mAnimType = 0;
-        else if (kind == kAnimOnce) e.mAnimType = 1;
-        else if (kind == kAnimLoop) e.mAnimType = 2;
-        else throw Failure{at.Row(a), "unknown animation kind " + Quote(kind) + " (none, once or loop)"};
+        if (kind == kAnimNone)
+            e.mAnimType = 0;
+        else if (kind == kAnimOnce)
+            e.mAnimType = 1;
+        else if (kind == kAnimLoop)
+            e.mAnimType = 2;
+        else
+            throw Failure{at.Row(a), "unknown animation kind " + Quote(kind) + " (none, once or loop)"};
     }
     e.mFrames = at.List(kFrames, 0, e.mCols - 1);
     if (at.Has(kFrames) && e.mFrames.empty())
@@ -177,9 +196,11 @@ void ReadImage(const TiXmlElement& el, ResourceEntry& e) {
             throw Failure{at.Row(at.Find(kDelays)), std::to_string(e.mDelays.size()) + " delays for " +
                                                         std::to_string(frames) + " frames"};
         long total = 0;
-        for (int d : e.mDelays) total += d;
+        for (int d : e.mDelays)
+            total += d;
         // A zero total would leave no frame to show and no time to count.
-        if (total <= 0) throw Failure{at.Row(at.Find(kDelays)), "delays that add up to 0"};
+        if (total <= 0)
+            throw Failure{at.Row(at.Find(kDelays)), "delays that add up to 0"};
     }
 }
 
@@ -219,7 +240,8 @@ bool Skippable(const TiXmlNode& node) {
 
 const TiXmlElement& ExpectElement(const TiXmlNode& node) {
     const TiXmlElement* el = node.ToElement();
-    if (!el) throw Failure{node.Row(), "unexpected text " + Quote(node.ValueStr())};
+    if (!el)
+        throw Failure{node.Row(), "unexpected text " + Quote(node.ValueStr())};
     return *el;
 }
 
@@ -252,48 +274,61 @@ bool ResourceManifest::Parse(const std::string& file,
     try {
         const TiXmlElement* root = nullptr;
         for (const TiXmlNode* n = doc.FirstChild(); n; n = n->NextSibling()) {
-            if (Skippable(*n)) continue;
+            if (Skippable(*n))
+                continue;
             const TiXmlElement& el = ExpectElement(*n);
-            if (root) throw Failure{el.Row(), "a second root element <" + el.ValueStr() + ">"};
+            if (root)
+                throw Failure{el.Row(), "a second root element <" + el.ValueStr() + ">"};
             if (el.ValueStr() != kRoot)
                 throw Failure{el.Row(), "unknown element <" + el.ValueStr() + "> (expected <" + kRoot + ">)"};
             root = &el;
         }
-        if (!root) throw Failure{1, std::string("no <") + kRoot + "> element"};
+        if (!root)
+            throw Failure{1, std::string("no <") + kRoot + "> element"};
         Attributes rootAttributes(*root, {});  // <resources> takes none
 
         std::unordered_map<std::string, std::string> seen;
         for (const TiXmlNode* gn = root->FirstChild(); gn; gn = gn->NextSibling()) {
-            if (Skippable(*gn)) continue;
+            if (Skippable(*gn))
+                continue;
             const TiXmlElement& gel = ExpectElement(*gn);
             if (gel.ValueStr() != kGroup)
                 throw Failure{gel.Row(), "unknown element <" + gel.ValueStr() + "> in <" + kRoot + ">"};
             std::string groupId = Attributes(gel, {kId}).Required(kId);
             ResourceGroupDef* group = nullptr;
             for (ResourceGroupDef& g : mGroups)
-                if (g.mId == groupId) group = &g;
+                if (g.mId == groupId)
+                    group = &g;
             if (!group) {
                 mGroups.push_back(ResourceGroupDef{groupId, {}});
                 group = &mGroups.back();
             }
             for (const TiXmlNode* en = gel.FirstChild(); en; en = en->NextSibling()) {
-                if (Skippable(*en)) continue;
+                if (Skippable(*en))
+                    continue;
                 const TiXmlElement& eel = ExpectElement(*en);
                 ResourceEntry entry;
                 const std::string& name = eel.ValueStr();
-                if (name == kImage) ReadImage(eel, entry);
-                else if (name == kFont) ReadFont(eel, entry);
-                else if (name == kSound) ReadSound(eel, entry);
-                else if (name == kMusic) ReadMusic(eel, entry);
-                else throw Failure{eel.Row(), "unknown element <" + name + "> in <" + kGroup + ">"};
-                if (eel.FirstChild()) throw Failure{eel.Row(), "<" + name + "> with content"};
+                if (name == kImage)
+                    ReadImage(eel, entry);
+                else if (name == kFont)
+                    ReadFont(eel, entry);
+                else if (name == kSound)
+                    ReadSound(eel, entry);
+                else if (name == kMusic)
+                    ReadMusic(eel, entry);
+                else
+                    throw Failure{eel.Row(), "unknown element <" + name + "> in <" + kGroup + ">"};
+                if (eel.FirstChild())
+                    throw Failure{eel.Row(), "<" + name + "> with content"};
                 entry.mManifest = file;
                 entry.mLine = eel.Row();
                 auto known = knownIds.find(entry.mId);
                 auto here = seen.find(entry.mId);
                 if (known != knownIds.end() || here != seen.end())
                     throw Failure{entry.mLine, "repeated id " + Quote(entry.mId) + " (first at " +
-                                                   (known != knownIds.end() ? known->second : here->second) + ")"};
+                                                   (known != knownIds.end() ? known->second : here->second) +
+                                                   ")"};
                 seen.emplace(entry.mId, file + ":" + std::to_string(entry.mLine));
                 group->mEntries.push_back(std::move(entry));
             }

@@ -43,8 +43,7 @@ class ResourceManifest {
 public:
     // knownIds maps the ids of manifests read before to where they were
     // defined ("<file>:<line>"), so that an id never repeats across files.
-    bool Parse(const std::string& file,
-               const std::unordered_map<std::string, std::string>& knownIds,
+    bool Parse(const std::string& file, const std::unordered_map<std::string, std::string>& knownIds,
                std::string& error);
 
     const std::string& GetFile() const { return mFile; }

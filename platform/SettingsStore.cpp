@@ -23,8 +23,10 @@ const char kFileName[] = "settings.ini";
 
 std::string Trim(const std::string& s) {
     size_t begin = 0, end = s.size();
-    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
-    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t'))
+        ++begin;
+    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t'))
+        --end;
     return s.substr(begin, end - begin);
 }
 
@@ -58,7 +60,8 @@ bool Unescape(const std::string& text, size_t begin, size_t end, std::string& ou
             out += text[i];
             continue;
         }
-        if (++i >= end) return false;
+        if (++i >= end)
+            return false;
         switch (text[i]) {
             case '\\': out += '\\'; break;
             case 'n': out += '\n'; break;
@@ -82,14 +85,17 @@ bool ParseValueLine(const std::string& line, std::string& name, std::string& val
             break;
         }
     }
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos)
+        return false;
     const std::string rawName = Trim(line.substr(0, eq));
-    if (rawName.empty() || !Unescape(rawName, 0, rawName.size(), name)) return false;
+    if (rawName.empty() || !Unescape(rawName, 0, rawName.size(), name))
+        return false;
     return Unescape(line, eq + 1, line.size(), value);
 }
 
 bool IsSectionHeader(const std::string& trimmed, std::string& section) {
-    if (trimmed.size() < 2 || trimmed[0] != '[' || trimmed.back() != ']') return false;
+    if (trimmed.size() < 2 || trimmed[0] != '[' || trimmed.back() != ']')
+        return false;
     section = Trim(trimmed.substr(1, trimmed.size() - 2));
     return true;
 }
@@ -99,7 +105,8 @@ bool WriteAll(int fd, const std::string& text) {
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -111,7 +118,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 void SettingsStore::Open(const std::string& folder, const std::string& section) {
     mPath = folder;
-    if (!mPath.empty() && mPath.back() != '/' && mPath.back() != '\\') mPath += '/';
+    if (!mPath.empty() && mPath.back() != '/' && mPath.back() != '\\')
+        mPath += '/';
     mPath += kFileName;
     mSection = section;
     mOpen = true;
@@ -120,21 +128,25 @@ void SettingsStore::Open(const std::string& folder, const std::string& section) 
     mOtherSections.clear();
 
     std::string text;
-    if (!ReadFile(mPath, text)) return;
+    if (!ReadFile(mPath, text))
+        return;
     enum { Leading, Own, Other } where = Leading;
     size_t pos = 0, lineNumber = 0;
     while (pos < text.size()) {
         size_t eol = text.find('\n', pos);
-        if (eol == std::string::npos) eol = text.size();
+        if (eol == std::string::npos)
+            eol = text.size();
         std::string line = text.substr(pos, eol - pos);
         pos = eol + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const std::string trimmed = Trim(line);
         std::string header;
         if (IsSectionHeader(trimmed, header)) {
             where = EqualIgnoringAsciiCase(header, mSection) ? Own : Other;
-            if (where == Other) mOtherSections += line + "\n";
+            if (where == Other)
+                mOtherSections += line + "\n";
             continue;
         }
         if (where == Leading) {
@@ -145,59 +157,70 @@ void SettingsStore::Open(const std::string& folder, const std::string& section) 
             mOtherSections += line + "\n";
             continue;
         }
-        if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;
+        if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#')
+            continue;
         std::string name, value;
         if (!ParseValueLine(line, name, value)) {
-            std::fprintf(stderr, "platform: %s:%zu: a broken line is skipped\n", CodePage::ToUtf8(mPath).c_str(),
-                         lineNumber);
+            std::fprintf(stderr, "platform: %s:%zu: a broken line is skipped\n",
+                         CodePage::ToUtf8(mPath).c_str(), lineNumber);
             continue;
         }
-        if (!Find(name)) mValues.emplace_back(name, value);
+        if (!Find(name))
+            mValues.emplace_back(name, value);
     }
 }
 
 const std::string* SettingsStore::Find(const std::string& name) const {
     for (const auto& entry : mValues)
-        if (EqualIgnoringAsciiCase(entry.first, name)) return &entry.second;
+        if (EqualIgnoringAsciiCase(entry.first, name))
+            return &entry.second;
     return nullptr;
 }
 
 bool SettingsStore::ReadString(const std::string& name, std::string& value) const {
     const std::string* found = Find(name);
-    if (!found) return false;
+    if (!found)
+        return false;
     value = *found;
     return true;
 }
 
 bool SettingsStore::ReadInteger(const std::string& name, int& value) const {
     const std::string* found = Find(name);
-    if (!found || found->empty()) return false;
+    if (!found || found->empty())
+        return false;
     const char* begin = found->data();
     const char* end = begin + found->size();
-    if (*begin == '+' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9') ++begin;
+    if (*begin == '+' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9')
+        ++begin;
     int parsed = 0;
     const auto result = std::from_chars(begin, end, parsed);
-    if (result.ec != std::errc() || result.ptr != end) return false;
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
     value = parsed;
     return true;
 }
 
 bool SettingsStore::ReadDouble(const std::string& name, double& value) const {
     const std::string* found = Find(name);
-    if (!found || found->empty()) return false;
+    if (!found || found->empty())
+        return false;
     const char* begin = found->data();
     const char* end = begin + found->size();
-    if (*begin == '+' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9') ++begin;
+    if (*begin == '+' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9')
+        ++begin;
     double parsed = 0;
     const auto result = std::from_chars(begin, end, parsed);
-    if (result.ec != std::errc() || result.ptr != end) return false;
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
     value = parsed;
     return true;
 }
 
 bool SettingsStore::ReadBoolean(const std::string& name, bool& value) const {
     const std::string* found = Find(name);
-    if (!found) return false;
+    if (!found)
+        return false;
     if (EqualIgnoringAsciiCase(*found, "true")) {
         value = true;
         return true;
@@ -207,7 +230,8 @@ bool SettingsStore::ReadBoolean(const std::string& name, bool& value) const {
         return true;
     }
     int number = 0;
-    if (!ReadInteger(name, number)) return false;
+    if (!ReadInteger(name, number))
+        return false;
     value = number != 0;
     return true;
 }
@@ -221,7 +245,8 @@ void SettingsStore::Store(const std::string& name, const std::string& value) {
             break;
         }
     }
-    if (!replaced) mValues.emplace_back(name, value);
+    if (!replaced)
+        mValues.emplace_back(name, value);
     Save();
 }
 
@@ -252,12 +277,14 @@ bool SettingsStore::Erase(const std::string& name) {
 
 void SettingsStore::Save() const {
     if (!mOpen) {
-        std::fprintf(stderr, "platform: a setting was changed before the settings file was opened; it is not saved\n");
+        std::fprintf(
+            stderr, "platform: a setting was changed before the settings file was opened; it is not saved\n");
         return;
     }
     std::string text = mLeading;
     text += "[" + mSection + "]\n";
-    for (const auto& entry : mValues) text += Escape(entry.first, true) + "=" + Escape(entry.second, false) + "\n";
+    for (const auto& entry : mValues)
+        text += Escape(entry.first, true) + "=" + Escape(entry.second, false) + "\n";
     text += mOtherSections;
 
     const std::string target = ResolvePath(mPath, PathAccess::ForWrite);
@@ -267,7 +294,8 @@ void SettingsStore::Save() const {
     int error = ok ? 0 : errno;
     if (ok) {
         ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-        if (!ok) error = errno;
+        if (!ok)
+            error = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
             error = errno;
@@ -276,7 +304,8 @@ void SettingsStore::Save() const {
             ok = false;
             error = errno;
         }
-        if (!ok) ::unlink(temporary.c_str());
+        if (!ok)
+            ::unlink(temporary.c_str());
     }
     if (!ok)
         std::fprintf(stderr, "platform: cannot write the settings file \"%s\": %s\n", target.c_str(),

@@ -53,16 +53,19 @@ constexpr int kFastPresentRun = 30;
 void Diagnostic(const std::string& line) { std::fprintf(stderr, "platform: %s\n", line.c_str()); }
 
 double ClampVolume(double v) {
-    if (!(v >= 0.0)) return 0.0;  // NaN too
+    if (!(v >= 0.0))
+        return 0.0;  // NaN too
     return v > 1.0 ? 1.0 : v;
 }
 
 // "WxH" with both sides positive.
 bool ParseSize(const char* text, int& w, int& h) {
-    if (!text) return false;
+    if (!text)
+        return false;
     int a = 0, b = 0;
     char tail = 0;
-    if (std::sscanf(text, "%dx%d%c", &a, &b, &tail) != 2 || a <= 0 || b <= 0) return false;
+    if (std::sscanf(text, "%dx%d%c", &a, &b, &tail) != 2 || a <= 0 || b <= 0)
+        return false;
     w = a;
     h = b;
     return true;
@@ -78,8 +81,10 @@ std::vector<std::string> ReadProcessArguments() {
     bool first = true;
     while (pos < all.size()) {
         size_t end = all.find('\0', pos);
-        if (end == std::string::npos) end = all.size();
-        if (!first) args.push_back(all.substr(pos, end - pos));
+        if (end == std::string::npos)
+            end = all.size();
+        if (!first)
+            args.push_back(all.substr(pos, end - pos));
         first = false;
         pos = end + 1;
     }
@@ -121,10 +126,12 @@ SexyAppBase::~SexyAppBase() {
     Shutdown();
     if (mLoadState == LoadState::Running) {
         JoinLoadingThread();
-        if (mLoadingError) Diagnostic("the loading thread failed while the application closed");
+        if (mLoadingError)
+            Diagnostic("the loading thread failed while the application closed");
         mLoadingError = nullptr;
     }
-    if (mInitDone) StoreSettings();
+    if (mInitDone)
+        StoreSettings();
 
     mInput.reset();
     mOwnedWidgetManager.reset();
@@ -133,7 +140,8 @@ SexyAppBase::~SexyAppBase() {
     mResourceManager = nullptr;
     // The device first, so the audio callback has stopped before the songs
     // and the mixer go; then SDL's audio, before video and SDL itself.
-    if (mOwnedSoundManager) mOwnedSoundManager->CloseDevice();
+    if (mOwnedSoundManager)
+        mOwnedSoundManager->CloseDevice();
     mMusicInterface = nullptr;
     mOwnedMusicInterface.reset();
     mSoundManager = nullptr;
@@ -146,23 +154,29 @@ SexyAppBase::~SexyAppBase() {
         // Counted, so another application object's SDL stays up; the last one
         // shuts SDL down entirely.
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        if (SDL_WasInit(0) == 0) SDL_Quit();
+        if (SDL_WasInit(0) == 0)
+            SDL_Quit();
     }
-    if (mCurlStarted) curl_global_cleanup();
-    if (mInstanceLock) std::fclose(mInstanceLock);  // releases the lock
+    if (mCurlStarted)
+        curl_global_cleanup();
+    if (mInstanceLock)
+        std::fclose(mInstanceLock);  // releases the lock
     mSettings.reset();
     platform::EndServingMessageBoxes();
-    if (gSexyAppBase == this) gSexyAppBase = nullptr;
+    if (gSexyAppBase == this)
+        gSexyAppBase = nullptr;
 }
 
 bool SexyAppBase::StartVideo(std::string* error) {
-    if (mVideoStarted) return true;
+    if (mVideoStarted)
+        return true;
     if (platform::IsHeadless()) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (error) *error = std::string("SDL video could not start: ") + SDL_GetError();
+        if (error)
+            *error = std::string("SDL video could not start: ") + SDL_GetError();
         return false;
     }
     mVideoStarted = true;
@@ -170,7 +184,8 @@ bool SexyAppBase::StartVideo(std::string* error) {
 }
 
 bool SexyAppBase::Init() {
-    if (mInitDone) return mInitHookReturned;
+    if (mInitDone)
+        return mInitHookReturned;
     // 1. The data folder, made now in every run: the lock and the settings
     // live in it, and the init hook finds it in place.
     mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
@@ -178,10 +193,13 @@ bool SexyAppBase::Init() {
 
     // 2. Stored screen mode and volumes.
     int mode = 0;
-    if (RegistryReadInteger(kScreenModeKey, mode)) mIsWindowed = mode == 0;
+    if (RegistryReadInteger(kScreenModeKey, mode))
+        mIsWindowed = mode == 0;
     double v = 0;
-    if (RegistryReadDouble(kMusicVolumeKey, v)) mMusicVolume = ClampVolume(v);
-    if (RegistryReadDouble(kSfxVolumeKey, v)) mSfxVolume = ClampVolume(v);
+    if (RegistryReadDouble(kMusicVolumeKey, v))
+        mMusicVolume = ClampVolume(v);
+    if (RegistryReadDouble(kSfxVolumeKey, v))
+        mSfxVolume = ClampVolume(v);
 
     // 3. The command line.
     for (const std::string& arg : mCommandLine) {
@@ -220,9 +238,8 @@ bool SexyAppBase::Init() {
     }
     std::string error;
     mWindow = std::make_unique<platform::Window>();
-    if (!StartVideo(&error) ||
-        !mWindow->Create(mTitle, mWidth, mHeight, mIsWindowed, mVSyncUpdates, !platform::IsHeadless(),
-                         &error)) {
+    if (!StartVideo(&error) || !mWindow->Create(mTitle, mWidth, mHeight, mIsWindowed, mVSyncUpdates,
+                                                !platform::IsHeadless(), &error)) {
         Diagnostic(error);
         platform::ShowMessageBox(error, "Error");
         mWindow.reset();
@@ -285,12 +302,12 @@ void SexyAppBase::CreateManagers() {
 void SexyAppBase::Start() {
     if (!mInitHookReturned) {
         // After an early Shutdown() this is expected; otherwise Init was forgotten.
-        if (!mShutdown) Diagnostic("Start() without a successful Init(); nothing runs");
+        if (!mShutdown)
+            Diagnostic("Start() without a successful Init(); nothing runs");
         return;
     }
     try {
-        while (UpdateAppStep()) {
-        }
+        while (UpdateAppStep()) {}
     } catch (...) {
         // The base's own: an override (the game's calls a script) must not
         // run, or throw over this exception, while it is on its way out.
@@ -315,14 +332,13 @@ void SexyAppBase::LoadGeneralResources() {}
 void SexyAppBase::OnResourcesLoaded() {}
 
 void SexyAppBase::OnUpdate() {
-    if (mWidgetManager) mWidgetManager->UpdateFrame();
+    if (mWidgetManager)
+        mWidgetManager->UpdateFrame();
 }
 
 void SexyAppBase::Shutdown() { mShutdown = true; }
 
-void SexyAppBase::SwitchScreenMode(bool windowed, bool is3D, bool force) {
-    ApplyScreenMode(windowed, force);
-}
+void SexyAppBase::SwitchScreenMode(bool windowed, bool is3D, bool force) { ApplyScreenMode(windowed, force); }
 
 void SexyAppBase::SetWindowedMode(bool windowed) { SwitchScreenMode(windowed, Is3DAccelerated(), false); }
 
@@ -332,7 +348,8 @@ void SexyAppBase::OnGotFocus() {}
 void SexyAppBase::OnLostFocus() {}
 
 bool SexyAppBase::DebugKey(int key) {
-    if (!mDebugKeysEnabled) return false;
+    if (!mDebugKeysEnabled)
+        return false;
     if (key == KEYCODE_F3) {
         mShowFps = !mShowFps;
         mFpsFrames = 0;
@@ -344,9 +361,11 @@ bool SexyAppBase::DebugKey(int key) {
 }
 
 double SexyAppBase::GetLoadingThreadProgress() {
-    if (mLoadingThreadCompleted) return 1.0;
+    if (mLoadingThreadCompleted)
+        return 1.0;
     const int total = mNumLoadingThreadTasks;
-    if (total <= 0) return 0.0;
+    if (total <= 0)
+        return 0.0;
     double p = static_cast<double>(mCompletedLoadingThreadTasks) / total;
     return p < 0.0 ? 0.0 : p > 1.0 ? 1.0 : p;
 }
@@ -355,7 +374,8 @@ double SexyAppBase::GetMusicVolume() { return mMusicVolume; }
 
 void SexyAppBase::SetMusicVolume(double volume) {
     mMusicVolume = ClampVolume(volume);
-    if (mMusicInterface) mMusicInterface->SetVolume(mMusicVolume);
+    if (mMusicInterface)
+        mMusicInterface->SetVolume(mMusicVolume);
     RegistryWriteDouble(kMusicVolumeKey, mMusicVolume);
 }
 
@@ -363,7 +383,8 @@ double SexyAppBase::GetSfxVolume() { return mSfxVolume; }
 
 void SexyAppBase::SetSfxVolume(double volume) {
     mSfxVolume = ClampVolume(volume);
-    if (mSoundManager) mSoundManager->SetVolume(mSfxVolume);
+    if (mSoundManager)
+        mSoundManager->SetVolume(mSfxVolume);
     RegistryWriteDouble(kSfxVolumeKey, mSfxVolume);
 }
 
@@ -377,7 +398,8 @@ void SexyAppBase::ApplyScreenMode(bool windowed, bool force) {
     const bool changed = windowed != mAppliedWindowed;
     mIsWindowed = windowed;
     mAppliedWindowed = windowed;
-    if (mWindow && (changed || force)) mWindow->SetWindowed(windowed);
+    if (mWindow && (changed || force))
+        mWindow->SetWindowed(windowed);
     RegistryWriteInteger(kScreenModeKey, windowed ? 0 : 1);
 }
 
@@ -399,12 +421,14 @@ void SexyAppBase::ApplyScriptWrites() {
 
 void SexyAppBase::GetDesktopSize(int& width, int& height) {
     if (const char* d = std::getenv("PYX_DESKTOP")) {
-        if (ParseSize(d, width, height)) return;
+        if (ParseSize(d, width, height))
+            return;
         Diagnostic(std::string("PYX_DESKTOP \"") + d + "\" is not WxH; ignored");
     }
     width = 1024;
     height = 768;
-    if (platform::IsHeadless()) return;
+    if (platform::IsHeadless())
+        return;
     std::string error;
     SDL_DisplayMode mode;
     if (!StartVideo(&error)) {
@@ -427,7 +451,8 @@ void SexyAppBase::MinimizeWindow() {
         QueueEvent(e);
         return;
     }
-    if (mWindow) mWindow->Minimize();
+    if (mWindow)
+        mWindow->Minimize();
 }
 
 std::string SexyAppBase::GetAppDataFolder() const {
@@ -448,7 +473,8 @@ void SexyAppBase::EnableCustomCursors(bool enabled) {
 }
 
 void SexyAppBase::PlaySample(int id) {
-    if (id < 0 || !mSoundManager) return;
+    if (id < 0 || !mSoundManager)
+        return;
     mSoundManager->PlaySound(id, 1.0);
 }
 
@@ -458,7 +484,8 @@ void SexyAppBase::MsgBox(const std::string& text, const std::string& caption) {
 
 void SexyAppBase::ShowResourceError(bool fatal) {
     MsgBox(mResourceManager ? mResourceManager->GetErrorText() : std::string(), "Resource Error");
-    if (!fatal) return;
+    if (!fatal)
+        return;
     std::fflush(nullptr);
     // Not exit(): the application object is in use on this thread, and the
     // destructors run from exit() could free it under the caller.
@@ -468,8 +495,10 @@ void SexyAppBase::ShowResourceError(bool fatal) {
 // ---------------------------------------------------------------- settings
 
 bool SexyAppBase::EnsureFolder(const std::string& folder) {
-    if (folder.empty() || platform::FolderExists(folder)) return true;
-    if (platform::CreateDirectories(folder)) return true;
+    if (folder.empty() || platform::FolderExists(folder))
+        return true;
+    if (platform::CreateDirectories(folder))
+        return true;
     // Said once, with the cause: the settings writes and the lock that fail
     // after it would only report the folder as missing.
     const int cause = errno;
@@ -482,7 +511,8 @@ bool SexyAppBase::EnsureFolder(const std::string& folder) {
 platform::SettingsStore& SexyAppBase::Settings() {
     if (!mSettings) {
         mSettings = std::make_unique<platform::SettingsStore>();
-        if (mAppDataFolder.empty()) mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
+        if (mAppDataFolder.empty())
+            mAppDataFolder = platform::GetUserDataFolder(mCompanyName, mProdName);
         mSettings->Open(mAppDataFolder, mRegKey);
     }
     return *mSettings;
@@ -532,21 +562,26 @@ void SexyAppBase::StoreSettings() {
 }
 
 bool SexyAppBase::AcquireSingleInstanceLock() {
-    if (platform::IsHeadless()) return true;
+    if (platform::IsHeadless())
+        return true;
     if (const char* v = std::getenv("PYX_SINGLE_INSTANCE"))
-        if (std::strcmp(v, "0") == 0) return true;
+        if (std::strcmp(v, "0") == 0)
+            return true;
     // Before Init the names may have changed since a settings read computed
     // the folder, so it is computed afresh.
     const std::string folder =
         mInitDone ? mAppDataFolder : platform::GetUserDataFolder(mCompanyName, mProdName);
-    if (folder.empty()) return true;  // nowhere to keep the lock
+    if (folder.empty())
+        return true;  // nowhere to keep the lock
     if (mInstanceLock) {
-        if (folder == mInstanceLockFolder) return true;
+        if (folder == mInstanceLockFolder)
+            return true;
         std::fclose(mInstanceLock);  // the lock follows the data folder
         mInstanceLock = nullptr;
         mInstanceLockFolder.clear();
     }
-    if (!EnsureFolder(folder)) return true;  // said why; the game still starts
+    if (!EnsureFolder(folder))
+        return true;  // said why; the game still starts
     FILE* f = platform::OpenFile(folder + kInstanceLockName, "ab");
     if (!f) {
         Diagnostic("the single-instance lock \"" + folder + kInstanceLockName +
@@ -565,7 +600,8 @@ bool SexyAppBase::AcquireSingleInstanceLock() {
 // ---------------------------------------------------------------- the loop
 
 void SexyAppBase::StartTiming() {
-    if (mTimingStarted) return;
+    if (mTimingStarted)
+        return;
     mTimingStarted = true;
     const uint32_t now = platform::AppClock::GetTickCount();
     mNextTickTime = now + kTickMs;
@@ -606,7 +642,8 @@ void SexyAppBase::Step(StepKind kind) {
     // Not from a step nested inside OnInit (a window waiting for its result
     // during the init script): loading, and OnResourcesLoaded after it, wait
     // until the init hook has returned.
-    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown)
+        StartLoadingThread();
 
     // 1. Events and the boxes other threads wait for.
     PumpEvents();
@@ -635,7 +672,8 @@ void SexyAppBase::Step(StepKind kind) {
     // inside a hook sees a consistent loop.
     if (kind == StepKind::Headless) {
         mNextTickTime = now + kTickMs;
-        if (!mShutdown) RunTick();
+        if (!mShutdown)
+            RunTick();
         frac = 1.0f;
         mLastFrameTime = now;
     } else {
@@ -648,10 +686,13 @@ void SexyAppBase::Step(StepKind kind) {
         // The ticks take time of their own (an inactive game sleeps in each),
         // so the backlog is measured after them. A larger backlog is dropped:
         // the game slows down instead of spiralling.
-        if (ran > 0) now = platform::AppClock::GetTickCount();
-        if (ElapsedAtLeast(now, mNextTickTime)) mNextTickTime = now + kTickMs;
+        if (ran > 0)
+            now = platform::AppClock::GetTickCount();
+        if (ElapsedAtLeast(now, mNextTickTime))
+            mNextTickTime = now + kTickMs;
 
-        if (kind == StepKind::Paced && mSelfPace) frameDue = now >= mNextFrameAt;
+        if (kind == StepKind::Paced && mSelfPace)
+            frameDue = now >= mNextFrameAt;
         if (frameDue) {
             frac = std::min(static_cast<float>(now - mLastFrameTime) / kTickMs, kMaxFrameFraction);
             mLastFrameTime = now;
@@ -659,29 +700,36 @@ void SexyAppBase::Step(StepKind kind) {
     }
 
     // 5. The frame.
-    if (frameDue) DrawFrame(frac);
+    if (frameDue)
+        DrawFrame(frac);
 
     if (kind == StepKind::Paced && mSelfPace) {
         if (frameDue) {
             mNextFrameAt += kFrameMs;
-            if (mNextFrameAt < now) mNextFrameAt = now + kFrameMs;  // fell behind: start again
+            if (mNextFrameAt < now)
+                mNextFrameAt = now + kFrameMs;  // fell behind: start again
         }
         const uint32_t later = platform::AppClock::GetTickCount();
         const double wait = std::min(mNextFrameAt, static_cast<double>(mNextTickTime)) - later;
-        if (wait >= 1.0 && !mShutdown) platform::AppClock::Sleep(static_cast<uint32_t>(wait));
+        if (wait >= 1.0 && !mShutdown)
+            platform::AppClock::Sleep(static_cast<uint32_t>(wait));
     }
 }
 
 void SexyAppBase::RunTick() {
     const uint64_t tick = mTickCount++;
-    if (mHeadlessDriver) mHeadlessDriver->TickStarts(*this, tick);
-    if (platform::IsHeadless() && mLoadState == LoadState::Running) LockstepTick();
+    if (mHeadlessDriver)
+        mHeadlessDriver->TickStarts(*this, tick);
+    if (platform::IsHeadless() && mLoadState == LoadState::Running)
+        LockstepTick();
     OnUpdate();
-    if (platform::IsHeadless() && mTickCount >= mStepLimit) Shutdown();
+    if (platform::IsHeadless() && mTickCount >= mStepLimit)
+        Shutdown();
 }
 
 void SexyAppBase::DrawFrame(float frac) {
-    if (!mWidgetManager || !mScreenImage) return;
+    if (!mWidgetManager || !mScreenImage)
+        return;
     mWidgetManager->UpdateFrameF(frac);
     {
         Graphics g(mScreenImage);
@@ -689,11 +737,14 @@ void SexyAppBase::DrawFrame(float frac) {
     }
     DrawFpsOverlay();
     mScreenImage->BitsChanged();
-    if (mHeadlessDriver) mHeadlessDriver->FrameDrawn(*this);
+    if (mHeadlessDriver)
+        mHeadlessDriver->FrameDrawn(*this);
 
-    if (platform::IsHeadless() || !mWindow) return;
+    if (platform::IsHeadless() || !mWindow)
+        return;
     platform::Presenter& presenter = mWindow->GetPresenter();
-    if (!presenter.HasRenderer()) return;
+    if (!presenter.HasRenderer())
+        return;
     const uint64_t t0 = SDL_GetPerformanceCounter();
     presenter.Present(mScreenImage->GetBits(), mScreenImage->GetWidth(), mScreenImage->GetHeight());
     if (!mSelfPace) {
@@ -708,7 +759,8 @@ void SexyAppBase::DrawFrame(float frac) {
 }
 
 void SexyAppBase::DrawFpsOverlay() {
-    if (!mShowFps || !mScreenImage) return;
+    if (!mShowFps || !mScreenImage)
+        return;
     ++mFpsFrames;
     const uint32_t now = platform::AppClock::GetTickCount();
     const uint32_t elapsed = now - mFpsStart;
@@ -724,10 +776,12 @@ void SexyAppBase::DrawFpsOverlay() {
     const int w = mScreenImage->GetWidth(), h = mScreenImage->GetHeight();
     uint32_t* bits = mScreenImage->GetBits();
     auto put = [&](int x, int y, uint32_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) bits[static_cast<size_t>(y) * w + x] = c;
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            bits[static_cast<size_t>(y) * w + x] = c;
     };
     for (int y = 0; y < boxH; ++y)
-        for (int x = 0; x < boxW; ++x) put(x0 + x, y0 + y, 0xFF000000u);
+        for (int x = 0; x < boxW; ++x)
+            put(x0 + x, y0 + y, 0xFF000000u);
     for (size_t i = 0; i < digits.size(); ++i) {
         const uint8_t* glyph = kDigits[digits[i] - '0'];
         const int gx = x0 + pad + static_cast<int>(i) * 6 * scale;
@@ -752,24 +806,26 @@ void SexyAppBase::PumpEvents() {
         SDL_Event e;
         {
             std::lock_guard<std::mutex> lock(mEventMutex);
-            if (mQueuedEvents.empty()) break;
+            if (mQueuedEvents.empty())
+                break;
             e = mQueuedEvents.front();
             mQueuedEvents.pop_front();
         }
         HandleEvent(e);
     }
-    if (!mVideoStarted) return;
+    if (!mVideoStarted)
+        return;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e))
+        HandleEvent(e);
 }
 
 void SexyAppBase::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            Shutdown();
-            return;
+        case SDL_QUIT: Shutdown(); return;
         case SDL_WINDOWEVENT:
-            if (e.window.windowID != 0 && mWindow && e.window.windowID != mWindow->GetId()) return;
+            if (e.window.windowID != 0 && mWindow && e.window.windowID != mWindow->GetId())
+                return;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: Shutdown(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -782,24 +838,27 @@ void SexyAppBase::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (!e.key.repeat) {
                 const int vk = platform::InputTranslator::TranslateKey(e.key.keysym);
-                if (vk > 0 && DebugKey(vk)) return;
+                if (vk > 0 && DebugKey(vk))
+                    return;
             }
             break;
-        default:
-            break;
+        default: break;
     }
-    if (mInput) mInput->HandleEvent(e);
+    if (mInput)
+        mInput->HandleEvent(e);
 }
 
 void SexyAppBase::SetFocus(bool active) {
-    if (active == mActive) return;
+    if (active == mActive)
+        return;
     mActive = active;
     if (active) {
         OnGotFocus();
         return;
     }
     // Releases held buttons (one MouseUp each) and clears the key table.
-    if (mWidgetManager) mWidgetManager->LostFocus();
+    if (mWidgetManager)
+        mWidgetManager->LostFocus();
     OnLostFocus();
 }
 
@@ -850,7 +909,8 @@ void SexyAppBase::LoadingThreadMain() {
 }
 
 bool SexyAppBase::WaitLoadingTick() {
-    if (!platform::IsHeadless()) return !mShutdown;
+    if (!platform::IsHeadless())
+        return !mShutdown;
     std::unique_lock<std::mutex> lock(mLoadMutex);
     mLoaderWaiting = true;
     mLoadCv.notify_all();  // the previous resource is done
@@ -864,7 +924,8 @@ bool SexyAppBase::WaitLoadingTick() {
 
 void SexyAppBase::LockstepTick() {
     std::unique_lock<std::mutex> lock(mLoadMutex);
-    if (mLoaderEnded) return;
+    if (mLoaderEnded)
+        return;
     mTickGranted = true;
     mLoadCv.notify_all();
     // Until the loader has used the tick and asks for the next, or has ended.
@@ -891,8 +952,10 @@ void SexyAppBase::JoinLoadingThread() {
 }
 
 void SexyAppBase::WaitForLoadingThread() {
-    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown) StartLoadingThread();
-    if (mLoadState != LoadState::Running) return;
+    if (mLoadState == LoadState::NotStarted && mInitHookReturned && !mShutdown)
+        StartLoadingThread();
+    if (mLoadState != LoadState::Running)
+        return;
     {
         std::lock_guard<std::mutex> lock(mLoadMutex);
         mLoaderReleased = true;
@@ -904,7 +967,8 @@ void SexyAppBase::WaitForLoadingThread() {
 }
 
 void SexyAppBase::RethrowLoadingError() {
-    if (!mLoadingError) return;
+    if (!mLoadingError)
+        return;
     std::exception_ptr e = mLoadingError;
     mLoadingError = nullptr;
     std::rethrow_exception(e);

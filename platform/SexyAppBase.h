@@ -115,7 +115,7 @@ public:
     // an unchanged mode. Stores ScreenMode.
     virtual void SwitchScreenMode(bool windowed, bool is3D, bool force);
     virtual void SetWindowedMode(bool windowed);  // called on Alt+Enter
-    virtual void ReapplyScreenMode();              // called when the display changes
+    virtual void ReapplyScreenMode();             // called when the display changes
     virtual void OnGotFocus();
     virtual void OnLostFocus();
     // With mDebugKeysEnabled, F3 (114) toggles the FPS overlay. True when the

@@ -14,7 +14,8 @@ namespace {
 constexpr Uint16 kDeviceFrames = 1024;
 
 float Volume(double v) {
-    if (!(v >= 0.0)) return 0.0f;  // NaN too
+    if (!(v >= 0.0))
+        return 0.0f;  // NaN too
     return v > 1.0 ? 1.0f : static_cast<float>(v);
 }
 
@@ -25,8 +26,10 @@ SoundManager::SoundManager() = default;
 SoundManager::~SoundManager() { CloseDevice(); }
 
 bool SoundManager::OpenDevice() {
-    if (mDevice != 0) return true;
-    if (platform::IsHeadless()) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (mDevice != 0)
+        return true;
+    if (platform::IsHeadless())
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     if (!mAudioStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "platform: no audio device (%s); sound stays silent\n", SDL_GetError());
@@ -76,7 +79,8 @@ void SDLCALL SoundManager::AudioCallback(void* user, Uint8* stream, int len) {
 
 int SoundManager::LoadSound(const std::string& path, double volume, std::string& error) {
     platform::PcmData pcm;
-    if (!platform::AudioDecoder::DecodeFile(path, pcm, error)) return -1;
+    if (!platform::AudioDecoder::DecodeFile(path, pcm, error))
+        return -1;
     auto frames = std::make_shared<const platform::SampleFrames>(platform::AudioDecoder::ToMixFormat(pcm));
     if (frames->empty()) {
         error = path + ": no samples";
@@ -90,7 +94,8 @@ int SoundManager::LoadSound(const std::string& path, double volume, std::string&
 int SoundManager::LoadSound(const std::string& path) {
     std::string error;
     const int id = LoadSound(path, 1.0, error);
-    if (id < 0) std::fprintf(stderr, "platform: sound not loaded: %s\n", error.c_str());
+    if (id < 0)
+        std::fprintf(stderr, "platform: sound not loaded: %s\n", error.c_str());
     return id;
 }
 
@@ -98,7 +103,8 @@ void SoundManager::ReleaseSound(int id) {
     std::shared_ptr<const platform::SampleFrames> freed;  // released after the lock
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (id < 0 || id >= static_cast<int>(mSounds.size())) return;
+        if (id < 0 || id >= static_cast<int>(mSounds.size()))
+            return;
         freed = std::move(mSounds[id].mFrames);
     }
     mMixer.StopTagged(id);
@@ -117,11 +123,13 @@ bool SoundManager::PlaySound(int id, double volume) {
     float gain = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        if (id < 0 || id >= static_cast<int>(mSounds.size()) || !mSounds[id].mFrames) return false;
+        if (id < 0 || id >= static_cast<int>(mSounds.size()) || !mSounds[id].mFrames)
+            return false;
         const Sound& s = mSounds[id];
         frames = s.mFrames;
         gain = s.mVolume * Volume(volume);
-        if (mPlayLog.size() >= kPlayLogLimit) mPlayLog.erase(mPlayLog.begin(), mPlayLog.begin() + kPlayLogLimit / 2);
+        if (mPlayLog.size() >= kPlayLogLimit)
+            mPlayLog.erase(mPlayLog.begin(), mPlayLog.begin() + kPlayLogLimit / 2);
         mPlayLog.push_back(PlayLogEntry{id, s.mName});
     }
     mMixer.PlaySound(std::move(frames), gain, id);

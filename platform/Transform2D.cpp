@@ -19,8 +19,10 @@ Transform2D& Transform2D::Multiply(const Transform2D& o) {
 Transform2D& Transform2D::RotateRad(double a) {
     Transform2D r;
     double c = std::cos(a), s = std::sin(a);
-    r.m00 = c; r.m01 = -s;
-    r.m10 = s; r.m11 = c;
+    r.m00 = c;
+    r.m01 = -s;
+    r.m10 = s;
+    r.m11 = c;
     return Multiply(r);
 }
 
@@ -40,7 +42,8 @@ Transform2D& Transform2D::Translate(double tx, double ty) {
 
 Transform2D Transform2D::Inverse() const {
     double det = m00 * m11 - m01 * m10;
-    if (det == 0) return Transform2D();
+    if (det == 0)
+        return Transform2D();
     Transform2D r;
     r.m00 = m11 / det;
     r.m01 = -m01 / det;

@@ -66,8 +66,10 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Open(const std::string& path, int si
     font->mLineSpacing = TTF_FontLineSkip(font->mFont);
 
     for (int b = 0; b < 256; ++b) {
-        uint32_t cp = IsControl(static_cast<uint8_t>(b)) ? 0 : platform::CodePage::ToUnicode(static_cast<uint8_t>(b));
-        if (cp == kSoftHyphen) cp = 0;
+        uint32_t cp =
+            IsControl(static_cast<uint8_t>(b)) ? 0 : platform::CodePage::ToUnicode(static_cast<uint8_t>(b));
+        if (cp == kSoftHyphen)
+            cp = 0;
         int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
         if (cp != 0 && TTF_GlyphMetrics32(font->mFont, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
             font->mCodePoint[b] = cp;
@@ -75,12 +77,14 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::Open(const std::string& path, int si
         }
     }
     font->mKerning.reset(new std::atomic<int16_t>[256 * 256]);
-    for (int i = 0; i < 256 * 256; ++i) font->mKerning[i].store(kKerningUnknown, std::memory_order_relaxed);
+    for (int i = 0; i < 256 * 256; ++i)
+        font->mKerning[i].store(kKerningUnknown, std::memory_order_relaxed);
     return font;
 }
 
 TrueTypeFont::~TrueTypeFont() {
-    if (!mFont) return;
+    if (!mFont)
+        return;
     std::lock_guard<std::mutex> lock(TtfMutex());
     TTF_CloseFont(mFont);
     TTF_Quit();
@@ -89,10 +93,12 @@ TrueTypeFont::~TrueTypeFont() {
 int TrueTypeFont::CharWidth(char c) { return mAdvance[static_cast<uint8_t>(c)]; }
 
 int TrueTypeFont::Kerning(uint8_t prev, uint8_t c) {
-    if (mCodePoint[prev] == 0 || mCodePoint[c] == 0) return 0;
+    if (mCodePoint[prev] == 0 || mCodePoint[c] == 0)
+        return 0;
     std::atomic<int16_t>& cell = mKerning[prev << 8 | c];
     int16_t k = cell.load(std::memory_order_relaxed);
-    if (k != kKerningUnknown) return k;
+    if (k != kKerningUnknown)
+        return k;
     int value;
     {
         std::lock_guard<std::mutex> lock(TtfMutex());
@@ -116,13 +122,17 @@ int TrueTypeFont::StringWidth(const std::string& text) {
 
 void TrueTypeFont::RenderGlyph(uint8_t byte, GlyphSlot& slot) {
     uint32_t cp = mCodePoint[byte];
-    if (cp == 0) return;
+    if (cp == 0)
+        return;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (TTF_GlyphMetrics32(mFont, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return;
+    if (TTF_GlyphMetrics32(mFont, cp, &minx, &maxx, &miny, &maxy, &advance) != 0)
+        return;
     // Blanks have nothing to render.
-    if (maxx <= minx || maxy <= miny) return;
+    if (maxx <= minx || maxy <= miny)
+        return;
     SDL_Surface* s = TTF_RenderGlyph32_Blended(mFont, cp, SDL_Color{255, 255, 255, 255});
-    if (!s) return;
+    if (!s)
+        return;
     // SDL2_ttf lays the glyph out as a one-character line: the baseline sits
     // at the ascent, moved down when the glyph rises above it, and the pen
     // moved right by a negative left bearing.
@@ -140,8 +150,10 @@ void TrueTypeFont::RenderGlyph(uint8_t byte, GlyphSlot& slot) {
                 SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
                 alpha[static_cast<size_t>(y) * s->w + x] = a;
                 if (a) {
-                    x0 = std::min(x0, x); x1 = std::max(x1, x);
-                    y0 = std::min(y0, y); y1 = std::max(y1, y);
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y);
                 }
             }
         }
@@ -149,12 +161,14 @@ void TrueTypeFont::RenderGlyph(uint8_t byte, GlyphSlot& slot) {
     }
     const int surfaceWidth = s->w;
     SDL_FreeSurface(s);
-    if (x1 < 0) return;  // a blank
+    if (x1 < 0)
+        return;  // a blank
     // Keep only the inked box: smaller cache, fewer pixels to blend.
     const int w = x1 - x0 + 1, h = y1 - y0 + 1;
     slot.mBits.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        std::copy_n(&alpha[static_cast<size_t>(y0 + y) * surfaceWidth + x0], w, &slot.mBits[static_cast<size_t>(y) * w]);
+        std::copy_n(&alpha[static_cast<size_t>(y0 + y) * surfaceWidth + x0], w,
+                    &slot.mBits[static_cast<size_t>(y) * w]);
     slot.mGlyph.mCoverage = slot.mBits.data();
     slot.mGlyph.mPitch = w;
     slot.mGlyph.mWidth = w;

@@ -30,7 +30,8 @@ Widget& Widget::operator=(const Widget& other) {
 }
 
 Widget::~Widget() {
-    if (mWidgetManager) mWidgetManager->RemoveWidget(this);
+    if (mWidgetManager)
+        mWidgetManager->RemoveWidget(this);
 }
 
 void Widget::Update() {}
@@ -46,20 +47,18 @@ void Widget::MouseDrag(int, int) {}
 void Widget::MouseWheel(int) {}
 
 int Widget::LegacyClickCount(int btn, int clicks) {
-    if (btn == 1) return clicks > 0 ? -clicks : -1;
-    if (btn == 2) return 3;
+    if (btn == 1)
+        return clicks > 0 ? -clicks : -1;
+    if (btn == 2)
+        return 3;
     // 3 would read as the middle button and 0 as the right one.
     return clicks < 1 ? 1 : (clicks > 2 ? 2 : clicks);
 }
 
-void Widget::MouseDown(int x, int y, int btn, int clicks) {
-    MouseDown(x, y, LegacyClickCount(btn, clicks));
-}
+void Widget::MouseDown(int x, int y, int btn, int clicks) { MouseDown(x, y, LegacyClickCount(btn, clicks)); }
 void Widget::MouseDown(int, int, int) {}
 
-void Widget::MouseUp(int x, int y, int btn, int clicks) {
-    MouseUp(x, y, LegacyClickCount(btn, clicks));
-}
+void Widget::MouseUp(int x, int y, int btn, int clicks) { MouseUp(x, y, LegacyClickCount(btn, clicks)); }
 void Widget::MouseUp(int x, int y, int) { MouseUp(x, y); }
 void Widget::MouseUp(int, int) {}
 

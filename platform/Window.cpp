@@ -15,7 +15,8 @@ bool Presenter::Create(SDL_Window* window, int logicalWidth, int logicalHeight, 
     Destroy();
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     mRenderer = SDL_CreateRenderer(window, -1, flags);
-    if (!mRenderer && vsync) mRenderer = SDL_CreateRenderer(window, -1, 0);
+    if (!mRenderer && vsync)
+        mRenderer = SDL_CreateRenderer(window, -1, 0);
     if (!mRenderer) {
         std::fprintf(stderr, "platform: no renderer, nothing will be shown (%s)\n", SDL_GetError());
         return false;
@@ -37,16 +38,20 @@ bool Presenter::Create(SDL_Window* window, int logicalWidth, int logicalHeight, 
 }
 
 void Presenter::Destroy() {
-    if (mTexture) SDL_DestroyTexture(mTexture);
-    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    if (mTexture)
+        SDL_DestroyTexture(mTexture);
+    if (mRenderer)
+        SDL_DestroyRenderer(mRenderer);
     mTexture = nullptr;
     mRenderer = nullptr;
     mVSync = false;
 }
 
 bool Presenter::Present(const uint32_t* pixels, int width, int height) {
-    if (!mRenderer || !mTexture || !pixels || width != mWidth || height != mHeight) return false;
-    if (SDL_UpdateTexture(mTexture, nullptr, pixels, width * 4) != 0) return false;
+    if (!mRenderer || !mTexture || !pixels || width != mWidth || height != mHeight)
+        return false;
+    if (SDL_UpdateTexture(mTexture, nullptr, pixels, width * 4) != 0)
+        return false;
     // The letterbox bars are black.
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
@@ -64,20 +69,23 @@ bool Window::Create(const std::string& title, int width, int height, bool window
     mWindow = SDL_CreateWindow(CodePage::ToUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!mWindow) {
-        if (error) *error = std::string("the window could not be created: ") + SDL_GetError();
+        if (error)
+            *error = std::string("the window could not be created: ") + SDL_GetError();
         return false;
     }
     mId = SDL_GetWindowID(mWindow);
     mWidth = width;
     mHeight = height;
     SDL_SetWindowMinimumSize(mWindow, width / 4 > 0 ? width / 4 : 1, height / 4 > 0 ? height / 4 : 1);
-    if (withPresenter) mPresenter.Create(mWindow, width, height, vsync);
+    if (withPresenter)
+        mPresenter.Create(mWindow, width, height, vsync);
     SetMessageBoxParent(mWindow);
     return true;
 }
 
 void Window::Destroy() {
-    if (!mWindow) return;
+    if (!mWindow)
+        return;
     SetMessageBoxParent(nullptr);
     mPresenter.Destroy();
     SDL_DestroyWindow(mWindow);
@@ -86,11 +94,13 @@ void Window::Destroy() {
 }
 
 void Window::SetTitle(const std::string& title) {
-    if (mWindow) SDL_SetWindowTitle(mWindow, CodePage::ToUtf8(title).c_str());
+    if (mWindow)
+        SDL_SetWindowTitle(mWindow, CodePage::ToUtf8(title).c_str());
 }
 
 void Window::SetWindowed(bool windowed) {
-    if (!mWindow) return;
+    if (!mWindow)
+        return;
     if (windowed) {
         SDL_SetWindowFullscreen(mWindow, 0);
         SDL_SetWindowSize(mWindow, mWidth, mHeight);
@@ -101,7 +111,8 @@ void Window::SetWindowed(bool windowed) {
 }
 
 void Window::Minimize() {
-    if (mWindow) SDL_MinimizeWindow(mWindow);
+    if (mWindow)
+        SDL_MinimizeWindow(mWindow);
 }
 
 }  // namespace platform

@@ -83,9 +83,11 @@ bool StartsWith(const std::string& text, size_t pos, const char* prefix) {
 
 bool StartsWithIgnoringCase(const std::string& text, size_t pos, const char* prefix) {
     const size_t n = std::strlen(prefix);
-    if (pos > text.size() || text.size() - pos < n) return false;
+    if (pos > text.size() || text.size() - pos < n)
+        return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[pos + i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[pos + i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -105,7 +107,8 @@ std::string NormaliseNewlines(const std::string& raw) {
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\r') {
             text += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
         } else {
             text += raw[i];
         }
@@ -120,8 +123,10 @@ size_t EndOfVerbatim(const std::string& text, size_t pos) {
         const size_t end = text.find(close, from);
         return end == std::string::npos ? text.size() : end + std::strlen(close);
     };
-    if (StartsWith(text, pos, "<!--")) return after("-->", pos + 4);
-    if (StartsWith(text, pos, "<![CDATA[")) return after("]]>", pos + 9);
+    if (StartsWith(text, pos, "<!--"))
+        return after("-->", pos + 4);
+    if (StartsWith(text, pos, "<![CDATA["))
+        return after("]]>", pos + 9);
     return std::string::npos;
 }
 
@@ -139,7 +144,8 @@ size_t FindTooDeep(const std::string& text) {
         }
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
         if (next == '/') {
-            if (depth > 0) --depth;
+            if (depth > 0)
+                --depth;
         } else if (StartsElementName(next)) {
             // To the end of the tag; quoted attribute values may hold '>'.
             size_t j = i + 1;
@@ -147,20 +153,24 @@ size_t FindTooDeep(const std::string& text) {
             for (; j < text.size(); ++j) {
                 const char c = text[j];
                 if (quote) {
-                    if (c == quote) quote = 0;
+                    if (c == quote)
+                        quote = 0;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '>') {
                     break;
                 }
             }
-            if (j >= text.size()) return std::string::npos;
-            if (text[j - 1] != '/' && ++depth > kMaxXmlDepth) return i;
+            if (j >= text.size())
+                return std::string::npos;
+            if (text[j - 1] != '/' && ++depth > kMaxXmlDepth)
+                return i;
             i = j + 1;
             continue;
         }
         const size_t close = text.find('>', i + 1);
-        if (close == std::string::npos) return std::string::npos;
+        if (close == std::string::npos)
+            return std::string::npos;
         i = close + 1;
     }
     return std::string::npos;
@@ -169,16 +179,21 @@ size_t FindTooDeep(const std::string& text) {
 // Whether TinyXML will read the document as UTF-8: a byte-order mark, or a
 // leading declaration whose encoding is empty, "UTF-8" or "UTF8".
 bool DeclaredUtf8(const std::string& text) {
-    if (StartsWith(text, 0, "\xEF\xBB\xBF")) return true;
+    if (StartsWith(text, 0, "\xEF\xBB\xBF"))
+        return true;
     size_t i = 0;
     for (;;) {
-        while (i < text.size() && IsXmlSpace(text[i])) ++i;
-        if (!StartsWith(text, i, "<!--")) break;
+        while (i < text.size() && IsXmlSpace(text[i]))
+            ++i;
+        if (!StartsWith(text, i, "<!--"))
+            break;
         const size_t end = text.find("-->", i + 4);
-        if (end == std::string::npos) return false;
+        if (end == std::string::npos)
+            return false;
         i = end + 3;
     }
-    if (!StartsWithIgnoringCase(text, i, "<?xml")) return false;
+    if (!StartsWithIgnoringCase(text, i, "<?xml"))
+        return false;
     const size_t end = text.find('>', i);
     const std::string decl = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
     size_t at = std::string::npos;
@@ -187,14 +202,20 @@ bool DeclaredUtf8(const std::string& text) {
             at = k + 8;
             break;
         }
-    if (at == std::string::npos) return true;
-    while (at < decl.size() && IsXmlSpace(decl[at])) ++at;
-    if (at >= decl.size() || decl[at] != '=') return true;
+    if (at == std::string::npos)
+        return true;
+    while (at < decl.size() && IsXmlSpace(decl[at]))
+        ++at;
+    if (at >= decl.size() || decl[at] != '=')
+        return true;
     ++at;
-    while (at < decl.size() && IsXmlSpace(decl[at])) ++at;
-    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\'')) return true;
+    while (at < decl.size() && IsXmlSpace(decl[at]))
+        ++at;
+    if (at >= decl.size() || (decl[at] != '"' && decl[at] != '\''))
+        return true;
     const size_t close = decl.find(decl[at], at + 1);
-    const std::string encoding = decl.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+    const std::string encoding =
+        decl.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
     return encoding.empty() || (encoding.size() == 5 && StartsWithIgnoringCase(encoding, 0, "UTF-8")) ||
            (encoding.size() == 4 && StartsWithIgnoringCase(encoding, 0, "UTF8"));
 }
@@ -202,10 +223,12 @@ bool DeclaredUtf8(const std::string& text) {
 // The code point of a numeric character reference at pos ("&#1046;",
 // "&#x416;") as TinyXML reads one, with its length; false when it is not one.
 bool ReadCharacterReference(const std::string& text, size_t pos, uint32_t& codePoint, size_t& length) {
-    if (!StartsWith(text, pos, "&#")) return false;
+    if (!StartsWith(text, pos, "&#"))
+        return false;
     size_t i = pos + 2;
     const bool hex = i < text.size() && text[i] == 'x';
-    if (hex) ++i;
+    if (hex)
+        ++i;
     const size_t digits = i;
     uint64_t value = 0;
     for (; i < text.size() && text[i] != ';'; ++i) {
@@ -222,7 +245,8 @@ bool ReadCharacterReference(const std::string& text, size_t pos, uint32_t& codeP
         // Beyond Unicode stays beyond it (and so becomes '?').
         value = std::min<uint64_t>(value * (hex ? 16 : 10) + static_cast<uint64_t>(digit), 0x110000);
     }
-    if (i >= text.size() || i == digits) return false;
+    if (i >= text.size() || i == digits)
+        return false;
     codePoint = static_cast<uint32_t>(value);
     length = i + 1 - pos;
     return true;
@@ -263,7 +287,8 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& raw, const std::string&
     doc.ClearError();
     doc.SetValue(name);
     std::string text = NormaliseNewlines(raw);
-    if (!DeclaredUtf8(text)) text = ResolveReferencesToCodePage(text);
+    if (!DeclaredUtf8(text))
+        text = ResolveReferencesToCodePage(text);
 
     const size_t tooDeep = FindTooDeep(text);
     if (tooDeep != std::string::npos) {
@@ -276,19 +301,22 @@ bool ParseXmlText(TiXmlDocument& doc, const std::string& raw, const std::string&
     text.append(kPadding, '\0');
     const char* start = text.c_str();
     const char* stop = doc.Parse(start, nullptr, TIXML_DEFAULT_ENCODING);
-    if (doc.Error()) return false;
+    if (doc.Error())
+        return false;
 
     // TinyXML ends quietly at markup it cannot place (the rest of a DOCTYPE's
     // internal subset, stray text) and at a NUL byte.
     const size_t end = stop ? static_cast<size_t>(stop - start) : size;
     if (end < size) {
         size_t rest = end;
-        while (rest < size && IsXmlSpace(text[rest])) ++rest;
+        while (rest < size && IsXmlSpace(text[rest]))
+            ++rest;
         if (rest < size) {
             doc.Clear();
             const bool nul = text[rest] == '\0';
-            SetErrorAt(doc, nul ? TiXmlBase::TIXML_ERROR_EMBEDDED_NULL : TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN,
-                       name, text, rest, nul ? "a NUL byte in the text" : "unreadable text outside the elements");
+            SetErrorAt(
+                doc, nul ? TiXmlBase::TIXML_ERROR_EMBEDDED_NULL : TiXmlBase::TIXML_ERROR_PARSING_UNKNOWN,
+                name, text, rest, nul ? "a NUL byte in the text" : "unreadable text outside the elements");
             return false;
         }
     }
@@ -312,7 +340,8 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path) {
     std::string raw;
     char chunk[16384];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) raw.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        raw.append(chunk, n);
     const bool failed = std::ferror(file) != 0;
     const int error = errno;
     std::fclose(file);
