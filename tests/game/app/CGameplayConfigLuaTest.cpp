@@ -9,6 +9,7 @@
 
 #include "framework/lua/CLua.h"
 #include "support/TempDir.h"
+#include "support/LuaChunk.h"
 
 namespace {
 
@@ -23,21 +24,8 @@ protected:
         lua_setglobal(L, "fixtures");
     }
 
-    // Runs a chunk in protected mode; "" on success, else the error text.
-    std::string Run(const std::string& chunk) {
-        if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-            lua_pop(L, 1);
-            return error.empty() ? "<empty error>" : error;
-        }
-        return "";
-    }
-    std::string Global(const char* name) {
-        lua_getglobal(L, name);
-        std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Run(const std::string& chunk) { return testing_support::RunChunk(L, chunk); }
+    std::string Global(const char* name) { return testing_support::GlobalText(L, name); }
 
     kv::lua::CLua mMachine{"", false};
     lua_State* L = nullptr;

@@ -12,6 +12,7 @@
 #include "game/app/CProfile_lua.h"
 #include "game/app/SaveFolder.h"
 #include "tests/game/app/SaveTestSupport.h"
+#include "support/LuaChunk.h"
 
 namespace {
 
@@ -29,21 +30,8 @@ protected:
         tg::ResetSaveDataFolderForTests();
     }
 
-    // Runs a chunk in protected mode; "" on success, else the error text.
-    std::string Run(const std::string& chunk) {
-        if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-            lua_pop(L, 1);
-            return error;
-        }
-        return "";
-    }
-    std::string Global(const char* name) {
-        lua_getglobal(L, name);
-        std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Run(const std::string& chunk) { return testing_support::RunChunk(L, chunk); }
+    std::string Global(const char* name) { return testing_support::GlobalText(L, name); }
 
     save_fixtures::TempDataFolder mData;
     tg::CPlayer mPlayer;

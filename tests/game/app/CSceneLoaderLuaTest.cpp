@@ -10,6 +10,7 @@
 #include "game/app/CSceneLoader.h"
 #include "platform/MessageBox.h"
 #include "support/TempDir.h"
+#include "support/LuaChunk.h"
 
 namespace {
 
@@ -28,20 +29,8 @@ protected:
     }
     void TearDown() override { platform::ClearMessageBoxLog(); }
 
-    std::string Run(const std::string& chunk) {
-        if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
-            std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-            lua_pop(L, 1);
-            return error.empty() ? "<empty error>" : error;
-        }
-        return "";
-    }
-    std::string Global(const char* name) {
-        lua_getglobal(L, name);
-        std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
+    std::string Run(const std::string& chunk) { return testing_support::RunChunk(L, chunk); }
+    std::string Global(const char* name) { return testing_support::GlobalText(L, name); }
 
     tg::CSceneLoader mLoader{kFixture};
     kv::lua::CLua mMachine{"", false};
