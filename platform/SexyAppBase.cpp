@@ -122,14 +122,18 @@ SexyAppBase::SexyAppBase()
     }
 }
 
-SexyAppBase::~SexyAppBase() {
-    Shutdown();
+void SexyAppBase::StopLoadingThread() {
+    SexyAppBase::Shutdown();
     if (mLoadState == LoadState::Running) {
         JoinLoadingThread();
         if (mLoadingError)
             Diagnostic("the loading thread failed while the application closed");
         mLoadingError = nullptr;
     }
+}
+
+SexyAppBase::~SexyAppBase() {
+    StopLoadingThread();
     if (mInitDone)
         StoreSettings();
 

@@ -233,6 +233,11 @@ public:
     uint64_t GetTicksRun() const { return mTickCount; }
 
 protected:
+    // Ends the loading thread if it still runs (the base's Shutdown, then the
+    // join; its error is dropped). A derived application calls it first in
+    // its destructor: the thread runs the derived LoadGeneralResources, which
+    // must not outlive the derived part. The base destructor calls it too.
+    void StopLoadingThread();
     // Called by LoadGeneralResources before each resource. Headless, it waits
     // for the main thread's next tick; otherwise it returns at once. False
     // once shutdown was requested: stop loading and return.

@@ -101,6 +101,7 @@ void DestroyApplicationForTests() {
 CApplication::CApplication() : mLua(kLuaMachineId, true) { mSettings.Read(kSettingsFile); }
 
 CApplication::~CApplication() {
+    StopLoadingThread();
     if (mResourceManager)
         mResourceManager->DeleteResources("");
     mPendingSave.clear();

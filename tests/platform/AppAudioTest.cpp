@@ -25,6 +25,7 @@ public:
         mProdName = "Audio Game";
         mRegKey = "Test Co\\Audio";
     }
+    ~AudioApp() override { StopLoadingThread(); }
 };
 
 class AppAudioTest : public testing::Test {

@@ -40,6 +40,7 @@ public:
         mProdName = "Test Game";
         mRegKey = "Test Co\\Game";
     }
+    ~TraceApp() override { StopLoadingThread(); }
 
     std::vector<std::string> trace;  // main-thread hooks, in order
     const std::thread::id mainThread = std::this_thread::get_id();

@@ -227,6 +227,7 @@ TestPatternApp::TestPatternApp() {
 }
 
 TestPatternApp::~TestPatternApp() {
+    StopLoadingThread();
     if (mPattern && mWidgetManager) mWidgetManager->RemoveWidget(mPattern.get());
 }
 
