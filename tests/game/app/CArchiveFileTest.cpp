@@ -216,10 +216,13 @@ TEST_F(ArchiveFileTest, KilledWhileSavingLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(CArchiveFile::Write(mFolder, "saves\\state", Generation(0)));
     std::mt19937 random(12345);
     std::set<unsigned> seen;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    // Two seconds, or longer on a loaded machine (or under ThreadSanitizer,
+    // where a child starts slowly) until the kills have hit enough saves.
+    const auto now = [] { return std::chrono::steady_clock::now(); };
+    const auto end = now() + std::chrono::milliseconds(2000), cutoff = now() + std::chrono::seconds(20);
     int kills = 0, midWrite = 0;
     unsigned start = 1;
-    while (std::chrono::steady_clock::now() < end) {
+    while (now() < cutoff && (now() < end || kills < 20 || midWrite < 1 || seen.size() < 2)) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
