@@ -5,6 +5,7 @@
 #include "framework/graphics/ParticleLuaApi.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 #include "game/app/CAppState_lua.h"
 #include "game/app/CApplication.h"
 #include "game/app/CApplication_lua.h"
@@ -54,6 +55,8 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
         LuaBindCApplication(),
         luabind::def("ShellExecute", &ShellExecuteFile)
     ];
+    // The game's own classes get the same guarded operators as the toolkit's.
+    kv::lua::GuardScriptReferences(L);
 }
 
 }  // namespace tg

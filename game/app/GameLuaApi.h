@@ -11,7 +11,9 @@ namespace tg {
 // registration first, then the game's classes and functions (the constants
 // functions, SexyMusicInterface, CAppState, CMainMenu, keycodes), the
 // particles' registration, SexySexyAppBase, then play_sound (by name and by
-// id), CIntVector, CApplication and ShellExecute. Nothing for a machine without a state.
+// id), CIntVector, CApplication and ShellExecute. The operators of every
+// class are guarded against objects that are gone. Nothing for a machine
+// without a state.
 void RegisterGameLuaBindings(kv::lua::CLua& machine);
 
 // The free functions behind play_sound and ShellExecute.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <filesystem>
 #include <stdexcept>
@@ -197,6 +198,8 @@ TEST_F(AppServices, AScriptsStateIsAdoptedOnceAndSharedWhenAdoptedAgain) {
     ASSERT_TRUE(RunLua("menu = nil collectgarbage() collectgarbage()"));
     app->StepTicks(1);
     ASSERT_TRUE(app->GetCurrentState());
+    EXPECT_EQ("first", app->GetCurrentState()->GetId());
+    EXPECT_EQ(owners, app->GetCurrentState().use_count()) << "the collection took no owner away";
     EXPECT_EQ(app->GetCurrentState().get(), app->GetRootAgent()->GetWidget("first").get());
 
     // A state the program already owns is shared, never given a second owner.
@@ -215,6 +218,48 @@ TEST_F(AppServices, AScriptsStateIsAdoptedOnceAndSharedWhenAdoptedAgain) {
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }
 
+// The script keeps its variable after ChangeState replaced the state: once
+// the program let go, using the variable is a Lua error, never freed memory.
+TEST_F(AppServices, AReplacedStateIsDestroyedAndTheScriptsVariableReportsItGone) {
+    StartHere();
+    StepUntilLoaded();
+    ASSERT_TRUE(RunLua("function keep(app) application = app end"));
+    kv::lua::CLua::Call(app->GetLua(), "keep", app);
+    ASSERT_TRUE(RunLua("first = CMainMenu(nil, nil) first:SetId('first') application:ChangeState(first)"));
+    ASSERT_TRUE(app->GetCurrentState());
+    const boost::weak_ptr<tg::CAppState> replaced = app->GetCurrentState();
+
+    ASSERT_TRUE(RunLua("second = CMainMenu(nil, nil) second:SetId('second') application:ChangeState(second)"));
+    app->StepTicks(1);
+    EXPECT_EQ("second", app->GetCurrentState()->GetId());
+    EXPECT_TRUE(replaced.expired()) << "the script's variable must not keep the replaced state alive";
+
+    ASSERT_TRUE(RunLua("local ok, err = pcall(function() return first:GetId() end) "
+                       "used = tostring(ok) .. ' ' .. tostring(err) "
+                       "ok, err = pcall(function() first:SetPause(true) end) "
+                       "paused = tostring(ok) .. ' ' .. tostring(err) "
+                       "shown = tostring(first) same = tostring(first == second) "
+                       "ok = pcall(function() application:ChangeState(first) end) again = tostring(ok)"));
+    for (const char* global : {"used", "paused"}) {
+        EXPECT_EQ(0u, LuaString(global).rfind("false ", 0)) << LuaString(global);
+        EXPECT_NE(std::string::npos, LuaString(global).find("CMainMenu: the object no longer exists"))
+            << LuaString(global);
+    }
+    EXPECT_EQ("CMainMenu object (gone)", LuaString("shown"));
+    EXPECT_EQ("false", LuaString("same"));
+    EXPECT_EQ("false", LuaString("again")) << "a gone state cannot become current";
+    EXPECT_EQ("second", app->GetCurrentState()->GetId());
+
+    // Switching to no state lets the second one go too; its variable follows.
+    const boost::weak_ptr<tg::CAppState> last = app->GetCurrentState();
+    ASSERT_TRUE(RunLua("application:ChangeState(nil)"));
+    app->StepTicks(1);
+    EXPECT_TRUE(last.expired());
+    ASSERT_TRUE(RunLua("ok = pcall(function() return second:IsPaused() end) after = tostring(ok)"));
+    EXPECT_EQ("false", LuaString("after"));
+    ASSERT_TRUE(RunLua("first = nil second = nil collectgarbage() collectgarbage()"));
+}
+
 TEST_F(AppServices, ChangeStateRefusesWhatIsNotAStateAndKeepsTheCurrentOne) {
     StartHere();
     StepUntilLoaded();
@@ -228,6 +273,11 @@ TEST_F(AppServices, ChangeStateRefusesWhatIsNotAStateAndKeepsTheCurrentOne) {
         EXPECT_EQ("false", LuaString("result")) << what;
         EXPECT_EQ(state, app->GetCurrentState()) << what;
     }
+    // A refused widget stays the script's: still there after a collection.
+    ASSERT_TRUE(RunLua("candidate = CBaseWidget('plain', 0)"));
+    kv::lua::CLua::Call(app->GetLua(), "try", app);
+    ASSERT_TRUE(RunLua("collectgarbage() collectgarbage() kept = candidate:GetId()"));
+    EXPECT_EQ("plain", LuaString("kept"));
 }
 
 TEST_F(AppServices, PauseStateCountsOnTheCurrentStateOnly) {
