@@ -10,7 +10,13 @@
 #include "game/app/CApplication.h"
 #include "game/app/CApplication_lua.h"
 #include "game/app/CConstantsRegistry_lua.h"
+#include "game/app/CGameplayConfig_lua.h"
 #include "game/app/CIntVector_lua.h"
+#include "game/app/CPlayer_lua.h"
+#include "game/app/CProfileManager_lua.h"
+#include "game/app/CProfile_lua.h"
+#include "game/app/CRecords_lua.h"
+#include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "platform/ShellOpen.h"
@@ -49,11 +55,18 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[LuaBindSexySexyAppBase()];
 
     luabind::module(L)[
+        LuaBindCSceneLoader(),
+        LuaBindSceneLoaderFunction(),
         luabind::def("play_sound", &PlaySoundByName),
         luabind::def("play_sound", &PlaySoundById),
+        LuaBindCGameplayConfig(),
         LuaBindCIntVector(),
         LuaBindCApplication(),
-        luabind::def("ShellExecute", &ShellExecuteFile)
+        LuaBindProfileManager(),
+        LuaBindProfile(),
+        LuaBindRecords(),
+        luabind::def("ShellExecute", &ShellExecuteFile),
+        LuaBindPlayer()
     ];
     // The game's own classes get the same guarded operators as the toolkit's.
     kv::lua::GuardScriptReferences(L);

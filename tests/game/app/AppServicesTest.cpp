@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "framework/data/CFileMonitor.h"
@@ -18,6 +19,7 @@
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
+#include "game/app/CPlayer.h"
 #include "game/app/CStartupLoaders.h"
 #include "game/app/EntryPoint.h"
 #include "platform/MessageBox.h"
@@ -378,6 +380,55 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
                        "play_sound('no such sound') play_sound(-1) end"));
     kv::lua::CLua::Call(app->GetLua(), "look", app);
     EXPECT_EQ("32 false true true false 0.0 false", LuaString("seen"));
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+// The shell's records, gameplay, scene and profile bindings on the general
+// machine once the application registered its own: each global with its
+// kind, and a few methods reachable on an object of the class.
+struct GameGlobal {
+    const char* name;
+    const char* kind;      // "userdata" for a class table, "function" for a free function
+    const char* instance;  // a Lua expression giving an object of the class, or ""
+    std::vector<std::string> methods;
+};
+
+const GameGlobal kGameGlobals[] = {
+    {"CSceneDefinition", "userdata", "scene_loader():GetScene('meadow')", {}},
+    {"CSceneLoader", "userdata", "scene_loader()", {"GetScene", "LoadScenes"}},
+    {"scene_loader", "function", "", {}},
+    {"CGameplayConfig", "userdata", "CGameplayConfig(2)", {"LoadConfig", "EnumConfigs", "GetConfig"}},
+    {"CGameplayConfigCConfig", "userdata", "", {}},
+    {"CProfileManager", "userdata", "profile_manager()",
+     {"CreateProfile", "DeleteProfile", "EnumProfiles", "GetProfile", "SetCurrentProfile"}},
+    {"profile_manager", "function", "", {}},
+    {"CProfile", "userdata", "profile_manager():GetProfile('lua names')", {"GetName", "SetName", "IsHintsEnabled"}},
+    {"CRecordsRecord", "userdata", "", {}},
+    {"CRecords", "userdata", "records_manager()", {"AddRecord", "GetRecord", "ClearRecords"}},
+    {"records_manager", "function", "", {}},
+    {"CPlayer", "userdata", "given", {"GetLives", "SetLevel", "AddCoins", "Save", "Load"}},
+};
+
+TEST_F(AppServices, TheShellsRecordsGameplayScenesAndProfilesAreRegistered) {
+    mWork.Write("properties/image_settings.xml",
+                "<data><image_setting id='meadow' floors='grass grass_melt' god='god_sun'/></data>");
+    StartHere();
+    tg::CPlayer player;  // scripts get a player from the game; none runs here
+    ASSERT_TRUE(RunLua("function hold(p) given = p end profile_manager():CreateProfile('lua names')"));
+    kv::lua::CLua::Call(app->GetLua(), "hold", &player);
+    for (const GameGlobal& g : kGameGlobals) {
+        ASSERT_TRUE(RunLua(std::string("kind = type(") + g.name + ")"));
+        EXPECT_EQ(g.kind, LuaString("kind")) << g.name;
+        if (!*g.instance)
+            continue;
+        ASSERT_TRUE(RunLua(std::string("object = ") + g.instance + " kind = type(object)")) << g.name;
+        ASSERT_EQ("userdata", LuaString("kind")) << g.instance;
+        for (const std::string& method : g.methods) {
+            ASSERT_TRUE(RunLua("kind = type(object." + method + ")"));
+            EXPECT_EQ("function", LuaString("kind")) << g.name << ":" << method;
+        }
+    }
+    ASSERT_TRUE(RunLua("object = nil given = nil profile_manager():DeleteProfile('lua names')"));
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
 }
 
