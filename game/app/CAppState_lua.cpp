@@ -2,13 +2,13 @@
 
 #include <luabind/luabind.hpp>
 
+#include "framework/lua/LuaRef.h"
 #include "game/app/CAppState.h"
 
 namespace tg {
 
 luabind::scope LuaBindCAppState() {
-    using luabind::class_;
-    return class_<CAppState, kv::gui::CLuaWindow>("CAppState")
+    return kv::lua::BindClass<CAppState, kv::gui::CLuaWindow>("CAppState")
         .def("SetPause", &CAppState::SetPause)
         .def("IsPaused", &CAppState::IsPaused)
         .def("GotFocus", &CAppState::GotFocus)

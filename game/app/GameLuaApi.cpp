@@ -5,11 +5,18 @@
 #include "framework/graphics/ParticleLuaApi.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 #include "game/app/CAppState_lua.h"
 #include "game/app/CApplication.h"
 #include "game/app/CApplication_lua.h"
 #include "game/app/CConstantsRegistry_lua.h"
+#include "game/app/CGameplayConfig_lua.h"
 #include "game/app/CIntVector_lua.h"
+#include "game/app/CPlayer_lua.h"
+#include "game/app/CProfileManager_lua.h"
+#include "game/app/CProfile_lua.h"
+#include "game/app/CRecords_lua.h"
+#include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "platform/ShellOpen.h"
@@ -48,12 +55,21 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[LuaBindSexySexyAppBase()];
 
     luabind::module(L)[
+        LuaBindCSceneLoader(),
+        LuaBindSceneLoaderFunction(),
         luabind::def("play_sound", &PlaySoundByName),
         luabind::def("play_sound", &PlaySoundById),
+        LuaBindCGameplayConfig(),
         LuaBindCIntVector(),
         LuaBindCApplication(),
-        luabind::def("ShellExecute", &ShellExecuteFile)
+        LuaBindProfileManager(),
+        LuaBindProfile(),
+        LuaBindRecords(),
+        luabind::def("ShellExecute", &ShellExecuteFile),
+        LuaBindPlayer()
     ];
+    // The game's own classes get the same guarded operators as the toolkit's.
+    kv::lua::GuardScriptReferences(L);
 }
 
 }  // namespace tg

@@ -3,15 +3,15 @@
 #include <luabind/luabind.hpp>
 
 #include "framework/lua/CLua.h"
+#include "framework/lua/LuaRef.h"
 #include "game/app/CAppState.h"
 #include "game/board/CMainMenu.h"
 
 namespace tg {
 
 luabind::scope LuaBindCMainMenu() {
-    using luabind::class_;
     using luabind::constructor;
-    return class_<CMainMenu, CAppState>("CMainMenu")
+    return kv::lua::BindClass<CMainMenu, CAppState>("CMainMenu")
         .def(constructor<const kv::gui::CLoader::CTemplate*, kv::lua::CLua*>());
 }
 

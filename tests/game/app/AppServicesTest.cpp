@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/make_shared.hpp>
+#include <boost/weak_ptr.hpp>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "framework/data/CFileMonitor.h"
@@ -17,6 +19,7 @@
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
+#include "game/app/CPlayer.h"
 #include "game/app/CStartupLoaders.h"
 #include "game/app/EntryPoint.h"
 #include "platform/MessageBox.h"
@@ -197,6 +200,8 @@ TEST_F(AppServices, AScriptsStateIsAdoptedOnceAndSharedWhenAdoptedAgain) {
     ASSERT_TRUE(RunLua("menu = nil collectgarbage() collectgarbage()"));
     app->StepTicks(1);
     ASSERT_TRUE(app->GetCurrentState());
+    EXPECT_EQ("first", app->GetCurrentState()->GetId());
+    EXPECT_EQ(owners, app->GetCurrentState().use_count()) << "the collection took no owner away";
     EXPECT_EQ(app->GetCurrentState().get(), app->GetRootAgent()->GetWidget("first").get());
 
     // A state the program already owns is shared, never given a second owner.
@@ -215,6 +220,48 @@ TEST_F(AppServices, AScriptsStateIsAdoptedOnceAndSharedWhenAdoptedAgain) {
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }
 
+// The script keeps its variable after ChangeState replaced the state: once
+// the program let go, using the variable is a Lua error, never freed memory.
+TEST_F(AppServices, AReplacedStateIsDestroyedAndTheScriptsVariableReportsItGone) {
+    StartHere();
+    StepUntilLoaded();
+    ASSERT_TRUE(RunLua("function keep(app) application = app end"));
+    kv::lua::CLua::Call(app->GetLua(), "keep", app);
+    ASSERT_TRUE(RunLua("first = CMainMenu(nil, nil) first:SetId('first') application:ChangeState(first)"));
+    ASSERT_TRUE(app->GetCurrentState());
+    const boost::weak_ptr<tg::CAppState> replaced = app->GetCurrentState();
+
+    ASSERT_TRUE(RunLua("second = CMainMenu(nil, nil) second:SetId('second') application:ChangeState(second)"));
+    app->StepTicks(1);
+    EXPECT_EQ("second", app->GetCurrentState()->GetId());
+    EXPECT_TRUE(replaced.expired()) << "the script's variable must not keep the replaced state alive";
+
+    ASSERT_TRUE(RunLua("local ok, err = pcall(function() return first:GetId() end) "
+                       "used = tostring(ok) .. ' ' .. tostring(err) "
+                       "ok, err = pcall(function() first:SetPause(true) end) "
+                       "paused = tostring(ok) .. ' ' .. tostring(err) "
+                       "shown = tostring(first) same = tostring(first == second) "
+                       "ok = pcall(function() application:ChangeState(first) end) again = tostring(ok)"));
+    for (const char* global : {"used", "paused"}) {
+        EXPECT_EQ(0u, LuaString(global).rfind("false ", 0)) << LuaString(global);
+        EXPECT_NE(std::string::npos, LuaString(global).find("CMainMenu: the object no longer exists"))
+            << LuaString(global);
+    }
+    EXPECT_EQ("CMainMenu object (gone)", LuaString("shown"));
+    EXPECT_EQ("false", LuaString("same"));
+    EXPECT_EQ("false", LuaString("again")) << "a gone state cannot become current";
+    EXPECT_EQ("second", app->GetCurrentState()->GetId());
+
+    // Switching to no state lets the second one go too; its variable follows.
+    const boost::weak_ptr<tg::CAppState> last = app->GetCurrentState();
+    ASSERT_TRUE(RunLua("application:ChangeState(nil)"));
+    app->StepTicks(1);
+    EXPECT_TRUE(last.expired());
+    ASSERT_TRUE(RunLua("ok = pcall(function() return second:IsPaused() end) after = tostring(ok)"));
+    EXPECT_EQ("false", LuaString("after"));
+    ASSERT_TRUE(RunLua("first = nil second = nil collectgarbage() collectgarbage()"));
+}
+
 TEST_F(AppServices, ChangeStateRefusesWhatIsNotAStateAndKeepsTheCurrentOne) {
     StartHere();
     StepUntilLoaded();
@@ -228,6 +275,11 @@ TEST_F(AppServices, ChangeStateRefusesWhatIsNotAStateAndKeepsTheCurrentOne) {
         EXPECT_EQ("false", LuaString("result")) << what;
         EXPECT_EQ(state, app->GetCurrentState()) << what;
     }
+    // A refused widget stays the script's: still there after a collection.
+    ASSERT_TRUE(RunLua("candidate = CBaseWidget('plain', 0)"));
+    kv::lua::CLua::Call(app->GetLua(), "try", app);
+    ASSERT_TRUE(RunLua("collectgarbage() collectgarbage() kept = candidate:GetId()"));
+    EXPECT_EQ("plain", LuaString("kept"));
 }
 
 TEST_F(AppServices, PauseStateCountsOnTheCurrentStateOnly) {
@@ -328,6 +380,55 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
                        "play_sound('no such sound') play_sound(-1) end"));
     kv::lua::CLua::Call(app->GetLua(), "look", app);
     EXPECT_EQ("32 false true true false 0.0 false", LuaString("seen"));
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+// The shell's records, gameplay, scene and profile bindings on the general
+// machine once the application registered its own: each global with its
+// kind, and a few methods reachable on an object of the class.
+struct GameGlobal {
+    const char* name;
+    const char* kind;      // "userdata" for a class table, "function" for a free function
+    const char* instance;  // a Lua expression giving an object of the class, or ""
+    std::vector<std::string> methods;
+};
+
+const GameGlobal kGameGlobals[] = {
+    {"CSceneDefinition", "userdata", "scene_loader():GetScene('meadow')", {}},
+    {"CSceneLoader", "userdata", "scene_loader()", {"GetScene", "LoadScenes"}},
+    {"scene_loader", "function", "", {}},
+    {"CGameplayConfig", "userdata", "CGameplayConfig(2)", {"LoadConfig", "EnumConfigs", "GetConfig"}},
+    {"CGameplayConfigCConfig", "userdata", "", {}},
+    {"CProfileManager", "userdata", "profile_manager()",
+     {"CreateProfile", "DeleteProfile", "EnumProfiles", "GetProfile", "SetCurrentProfile"}},
+    {"profile_manager", "function", "", {}},
+    {"CProfile", "userdata", "profile_manager():GetProfile('lua names')", {"GetName", "SetName", "IsHintsEnabled"}},
+    {"CRecordsRecord", "userdata", "", {}},
+    {"CRecords", "userdata", "records_manager()", {"AddRecord", "GetRecord", "ClearRecords"}},
+    {"records_manager", "function", "", {}},
+    {"CPlayer", "userdata", "given", {"GetLives", "SetLevel", "AddCoins", "Save", "Load"}},
+};
+
+TEST_F(AppServices, TheShellsRecordsGameplayScenesAndProfilesAreRegistered) {
+    mWork.Write("properties/image_settings.xml",
+                "<data><image_setting id='meadow' floors='grass grass_melt' god='god_sun'/></data>");
+    StartHere();
+    tg::CPlayer player;  // scripts get a player from the game; none runs here
+    ASSERT_TRUE(RunLua("function hold(p) given = p end profile_manager():CreateProfile('lua names')"));
+    kv::lua::CLua::Call(app->GetLua(), "hold", &player);
+    for (const GameGlobal& g : kGameGlobals) {
+        ASSERT_TRUE(RunLua(std::string("kind = type(") + g.name + ")"));
+        EXPECT_EQ(g.kind, LuaString("kind")) << g.name;
+        if (!*g.instance)
+            continue;
+        ASSERT_TRUE(RunLua(std::string("object = ") + g.instance + " kind = type(object)")) << g.name;
+        ASSERT_EQ("userdata", LuaString("kind")) << g.instance;
+        for (const std::string& method : g.methods) {
+            ASSERT_TRUE(RunLua("kind = type(object." + method + ")"));
+            EXPECT_EQ("function", LuaString("kind")) << g.name << ":" << method;
+        }
+    }
+    ASSERT_TRUE(RunLua("object = nil given = nil profile_manager():DeleteProfile('lua names')"));
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
 }
 
