@@ -2,6 +2,9 @@
 
 #include <luabind/luabind.hpp>
 
+#include <stdexcept>
+#include <string>
+
 #include "framework/graphics/ParticleLuaApi.h"
 #include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
@@ -31,6 +34,11 @@ void PlaySoundByName(const std::string& name) {
 void PlaySoundById(int id) { application().PlaySample(id); }
 
 void ShellExecuteFile(const std::string& file, const std::string& parameters) {
+    // Nothing a script passes may become part of a command: only the address
+    // or file itself is handed over, so parameters are refused, not dropped.
+    if (!parameters.empty())
+        throw std::invalid_argument("ShellExecute: parameters are not supported; only \"" + file +
+                                    "\" itself can be opened.");
     // The opener refuses anything but web and file addresses and existing
     // files; the result is not reported to the script.
     platform::ShellOpen(file, parameters);

@@ -380,6 +380,12 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
                        "play_sound('no such sound') play_sound(-1) end"));
     kv::lua::CLua::Call(app->GetLua(), "look", app);
     EXPECT_EQ("32 false true true false 0.0 false", LuaString("seen"));
+    // Parameters would become part of what is opened: refused, and nothing runs.
+    ASSERT_TRUE(RunLua("local ok, e = pcall(ShellExecute, 'http://localhost/', '--new-window') "
+                       "refused = tostring(ok) .. ': ' .. tostring(e)"));
+    EXPECT_EQ(LuaString("refused").rfind("false: ", 0), 0u) << LuaString("refused");
+    EXPECT_NE(LuaString("refused").find("ShellExecute: parameters are not supported"), std::string::npos)
+        << LuaString("refused");
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
 }
 
