@@ -18,17 +18,6 @@ namespace kv::gui {
 
 namespace {
 
-// Windows virtual-key codes.
-constexpr int kKeyBackspace = Sexy::KEYCODE_BACK;
-constexpr int kKeyEnd = Sexy::KEYCODE_END;
-constexpr int kKeyHome = Sexy::KEYCODE_HOME;
-constexpr int kKeyLeft = Sexy::KEYCODE_LEFT;
-constexpr int kKeyRight = Sexy::KEYCODE_RIGHT;
-constexpr int kKeyDelete = Sexy::KEYCODE_DELETE;
-
-constexpr int kModControl = Sexy::KEYMOD_CONTROL;
-constexpr int kModShift = Sexy::KEYMOD_SHIFT;
-
 constexpr float kBlinkPeriod = 700.0f;
 constexpr int kCaretShown = 350;
 constexpr int kCaretWidth = 2;
@@ -264,36 +253,36 @@ void CEditWidget::KeyDown(int key, int mods) {
     if (!mActive)
         return;
     ClampIndexes();
-    const bool shift = (mods & kModShift) != 0;
-    const bool ctrl = (mods & kModControl) != 0;
+    const bool shift = (mods & Sexy::KEYMOD_SHIFT) != 0;
+    const bool ctrl = (mods & Sexy::KEYMOD_CONTROL) != 0;
     switch (key) {
-        case kKeyLeft:
-        case kKeyRight: {
+        case Sexy::KEYCODE_LEFT:
+        case Sexy::KEYCODE_RIGHT: {
             if (!HasSelection())
                 mSelectionStart = mSelectionEnd = mCaret;
             const int oldCaret = mCaret, oldStart = mSelectionStart;
-            mCaret = ClampToText(mCaret + (key == kKeyLeft ? -1 : 1));
+            mCaret = ClampToText(mCaret + (key == Sexy::KEYCODE_LEFT ? -1 : 1));
             mCaretTime = 0;
             Extend(oldCaret, oldStart, shift);
             break;
         }
-        case kKeyHome:
-        case kKeyEnd: {
+        case Sexy::KEYCODE_HOME:
+        case Sexy::KEYCODE_END: {
             const int oldCaret = mCaret, oldStart = mSelectionStart;
-            mCaret = key == kKeyHome ? 0 : Length();
+            mCaret = key == Sexy::KEYCODE_HOME ? 0 : Length();
             mCaretTime = 0;
             Extend(oldCaret, oldStart, shift);
             break;
         }
-        case kKeyBackspace:
-        case kKeyDelete: {
+        case Sexy::KEYCODE_BACK:
+        case Sexy::KEYCODE_DELETE: {
             if (HasSelection()) {
                 EraseSelection();
                 SelectText(mCaret, mCaret);
                 TextChanged();
                 break;
             }
-            if (key == kKeyBackspace) {
+            if (key == Sexy::KEYCODE_BACK) {
                 if (mCaret == 0 || mText.empty())
                     break;
                 int from = mCaret - 1;
@@ -350,7 +339,7 @@ bool CEditWidget::MouseDown(int x, int y, int button, int mods) {
     const int oldCaret = mCaret, oldStart = mSelectionStart;
     mCaret = ClampToText(HitTest(x));
     mCaretTime = 0;
-    Extend(oldCaret, oldStart, (mods & kModShift) != 0);
+    Extend(oldCaret, oldStart, (mods & Sexy::KEYMOD_SHIFT) != 0);
     return false;
 }
 

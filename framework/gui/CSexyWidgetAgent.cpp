@@ -16,13 +16,6 @@ namespace kv::gui {
 
 namespace {
 
-constexpr int kVirtualShift = Sexy::KEYCODE_SHIFT;
-constexpr int kVirtualControl = Sexy::KEYCODE_CONTROL;
-constexpr int kVirtualAlt = Sexy::KEYCODE_MENU;
-constexpr int kModControl = Sexy::KEYMOD_CONTROL;
-constexpr int kModAlt = Sexy::KEYMOD_ALT;
-constexpr int kModShift = Sexy::KEYMOD_SHIFT;
-
 // The older mouse forms carry the button in the click count.
 int ButtonFromClickCount(int clicks) {
     if (clicks == 3)
@@ -45,12 +38,12 @@ int CSexyWidgetAgent::AgentWidget::GetMods() const {
     if (!manager)
         return 0;
     int mods = 0;
-    if (manager->mKeyDown[kVirtualControl])
-        mods |= kModControl;
-    if (manager->mKeyDown[kVirtualAlt])
-        mods |= kModAlt;
-    if (manager->mKeyDown[kVirtualShift])
-        mods |= kModShift;
+    if (manager->mKeyDown[Sexy::KEYCODE_CONTROL])
+        mods |= Sexy::KEYMOD_CONTROL;
+    if (manager->mKeyDown[Sexy::KEYCODE_MENU])
+        mods |= Sexy::KEYMOD_ALT;
+    if (manager->mKeyDown[Sexy::KEYCODE_SHIFT])
+        mods |= Sexy::KEYMOD_SHIFT;
     return mods;
 }
 
