@@ -38,7 +38,7 @@ const char* const kBuild = R"lua(
 
 class Fixture {
 public:
-    explicit Fixture(int nodes) : nodes(nodes) {
+    explicit Fixture(int count) : nodes(count) {
         L = luaL_newstate();
         luaL_openlibs(L);
         luaopen_pluto(L);

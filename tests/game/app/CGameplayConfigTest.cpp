@@ -52,7 +52,7 @@ TEST_P(SpreadsheetFormsTest, LoadsTheFirstWorksheetWithIndexMergeAndFillDown) {
 
 INSTANTIATE_TEST_SUITE_P(HandWrittenAndOfficeSuite, SpreadsheetFormsTest,
                          ::testing::Values("prefixed.xml", "unprefixed.xml", "undeclared.xml", "office.xml"),
-                         [](const auto& info) { return std::string(info.param).substr(0, std::strlen(info.param) - 4); });
+                         [](const auto& tested) { return std::string(tested.param).substr(0, std::strlen(tested.param) - 4); });
 
 struct RowCase {
     const char* name;
@@ -145,7 +145,7 @@ const RowCase kRowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpreadsheetRowsTest, ::testing::ValuesIn(kRowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 struct ErrorCase {
     const char* name;
@@ -196,7 +196,7 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpreadsheetErrorsTest, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(GameplayConfigTest, ADecoyOfAnotherNamespaceDoesNotHideTheRealWorksheet) {
     ScopedWorkingFolder folder;
