@@ -61,8 +61,7 @@ struct LoadingScreen {
             std::abort();
         }
         kv::gui::g_ResourceManager = &res;
-        if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered("image_widget"))
-            kv::gui::RegisterStandardWidgetCreators();
+        kv::gui::RegisterStandardWidgetCreators();
         tg::RegisterGameLuaBindings(machine);
         loader.LoadFile("templates\\menu.xml");
         agent = boost::make_shared<kv::gui::CSexyWidgetAgent>(app.mWidgetManager);

@@ -58,9 +58,8 @@ public:
     CWidgetCreatorRegistrar(WidgetCreator creator, const std::string& keyword);
 };
 
-// The toolkit's keywords, in their fixed order (ToolkitWidgets.cpp). Called
-// once at start-up (before the game's keywords); a second call throws on the
-// first keyword.
+// The toolkit's keywords, in their fixed order (ToolkitWidgets.cpp), before
+// the game's; once they are registered a later call does nothing.
 void RegisterStandardWidgetCreators();
 
 }  // namespace kv::gui

@@ -64,6 +64,10 @@ const StandardCreator kStandardCreators[] = {
 
 void RegisterStandardWidgetCreators() {
     CWidgetCreatorRegistry& registry = CWidgetCreatorRegistry::Instance();
+    // Every program and test that builds from templates asks for the list;
+    // the registry holds it once.
+    if (registry.IsRegistered(kStandardCreators[0].keyword))
+        return;
     for (const StandardCreator& entry : kStandardCreators)
         if (entry.keyword)
             registry.Register(entry.creator, entry.keyword);

@@ -34,7 +34,6 @@ const char* const kInitGroup = "Init";
 const char* const kPreGeneralGroup = "PreGeneral";
 const char* const kMainMenuGroup = "MainMenu";
 const char* const kGeneralGroup = "General";
-const char* const kStandardKeyword = "image_widget";
 
 // Cursor slots of the framework, with the image each one takes.
 struct CursorImage {
@@ -244,8 +243,7 @@ void CApplication::OnInit() {
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::InitTables);
 
     RegisterGameLuaBindings(mLua);
-    if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered(kStandardKeyword))
-        kv::gui::RegisterStandardWidgetCreators();
+    kv::gui::RegisterStandardWidgetCreators();
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::WidgetKeywords);
 
     if (lua_State* L = mLua.GetState()) {

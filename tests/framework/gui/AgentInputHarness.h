@@ -58,8 +58,7 @@ protected:
         app->Init();
         ASSERT_TRUE(app->mWidgetManager);
         kv::gui::CCursorManager::Instance().SetApplication(app.get());
-        if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered("image_widget"))
-            kv::gui::RegisterStandardWidgetCreators();
+        kv::gui::RegisterStandardWidgetCreators();
         agent = boost::make_shared<kv::gui::CSexyWidgetAgent>(app->mWidgetManager);
         root = widget_test::Composition("root", 1);
         root->Resize(800, 600);

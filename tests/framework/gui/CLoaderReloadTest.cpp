@@ -277,9 +277,7 @@ TEST_F(LoaderReloadTest, AWidgetThatFailsToTakeItsTemplateDoesNotStopTheOthers) 
 // reloads the file again: neither the applied template nor the two it
 // inherits from may be freed under the walk.
 TEST_F(LoaderReloadTest, AReloadFromAChildsHandlerWhileReapplyingFreesNothingTheWalkReads) {
-    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
-    if (!registry.IsRegistered("lua_window"))
-        kv::gui::RegisterStandardWidgetCreators();
+    kv::gui::RegisterStandardWidgetCreators();
     kv::lua::CLua machine("reapplying machine");
     kv::gui::RegisterToolkitLuaBindings(machine);
     CLoader loader(true);

@@ -244,9 +244,7 @@ TEST_F(LuaWindowTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
 }
 
 TEST_F(LuaWindowTest, TheLuaWindowKeywordBuildsAWindowWithoutAMachine) {
-    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
-    if (!registry.IsRegistered("lua_window"))
-        kv::gui::RegisterStandardWidgetCreators();
+    kv::gui::RegisterStandardWidgetCreators();
     Load("<screen>\n"
          "  <lua_window id=\"inner\" moveable=\"0\" generic_handler=\"generic\"/>\n"
          "  <lua_window id=\"scripted\" lua=\"window lua test\" generic_handler=\"generic\"/>\n"
@@ -267,9 +265,7 @@ TEST_F(LuaWindowTest, TheLuaWindowKeywordBuildsAWindowWithoutAMachine) {
 // them, or re-applies them, must free nothing the build still walks: the
 // window's template, the two it inherits from, the child's own element.
 TEST_F(LuaWindowTest, AReloadFromAChildsHandlerFreesNothingTheBuildWalks) {
-    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
-    if (!registry.IsRegistered("lua_window"))
-        kv::gui::RegisterStandardWidgetCreators();
+    kv::gui::RegisterStandardWidgetCreators();
     lua_State* L = machine.GetState();
     luabind::globals(L)["loader"] = &mLoader;
     luabind::globals(L)["path"] = mDir / "windows.xml";

@@ -91,8 +91,7 @@ protected:
         WriteArt(mWork.Path());
         ASSERT_NO_FATAL_FAILURE(StartApp(kDataDir + "/resources.xml", "Controls"));
         kv::gui::g_ResourceManager = app->mResourceManager;
-        if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered("image_widget"))
-            kv::gui::RegisterStandardWidgetCreators();
+        kv::gui::RegisterStandardWidgetCreators();
         kv::gui::string_table();  // its missing default file is not the scenario's
         platform::ClearMessageBoxLog();
 

@@ -25,8 +25,7 @@ namespace controls_test {
 constexpr uint32_t kColumnColours[] = {0xFF203040u, 0xFF40A040u, 0xFFA04040u, 0xFF808080u};
 
 inline void EnsureStandardCreators() {
-    if (!kv::gui::CWidgetCreatorRegistry::Instance().IsRegistered("image_widget"))
-        kv::gui::RegisterStandardWidgetCreators();
+    kv::gui::RegisterStandardWidgetCreators();
 }
 
 // The bounds of every pixel whose alpha is not 0, or an empty rectangle.
