@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -121,19 +122,8 @@ void RemoveStaleTemporaries(const std::string& path) {
 }  // namespace
 
 uint32_t CArchiveFile::Crc32(const void* data, size_t length) {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(256);
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    // zlib answers a null buffer with its initial value, 0 as well.
+    return static_cast<uint32_t>(::crc32_z(0, static_cast<const Bytef*>(data), length));
 }
 
 std::string CArchiveFile::Encode(const std::string& payload) {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -21,22 +23,13 @@ const char kSection[] = "crc";
 const char kExempt[] = "strings.xml";
 const char kDataFolder[] = "properties";
 
-struct CrcTable {
-    std::array<std::uint32_t, 256> entries{};
-    constexpr CrcTable() {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-    }
-};
-
-constexpr CrcTable kCrcTable;
-
+// The checksum's register is the common CRC-32's without its inversions
+// before and after; zlib computes the common one.
 std::uint32_t UpdateCrc(std::uint32_t crc, std::size_t length, const unsigned char* bytes) {
-    for (std::size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ kCrcTable.entries[(crc ^ bytes[i]) & 0xFF];
-    return crc;
+    // zlib answers a null buffer with its initial value, not with the sum.
+    if (length == 0)
+        return crc;
+    return ~static_cast<std::uint32_t>(::crc32_z(~crc & 0xFFFFFFFFu, bytes, length));
 }
 
 enum class ReadResult { Ok, NotFound, ShortRead };
