@@ -21,6 +21,7 @@
 #include "game/app/CRecords_lua.h"
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
+#include "game/board/CGame_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "platform/ShellOpen.h"
 
@@ -51,9 +52,11 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     kv::gui::RegisterToolkitLuaBindings(machine);
 
     luabind::module(L)[
+        LuaBindConvertToCGame(),
         LuaBindConstantsRegistry(),
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
+        LuaBindCGame(),
         LuaBindCMainMenu(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
