@@ -242,7 +242,7 @@ void CApplication::OnInit() {
     constants_registry().Load(kConstantsFile);
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::InitTables);
 
-    RegisterGameLuaBindings(mLua);
+    RegisterLuaBindings(mLua);
     kv::gui::RegisterStandardWidgetCreators();
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::WidgetKeywords);
 
