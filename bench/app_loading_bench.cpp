@@ -62,7 +62,7 @@ struct LoadingScreen {
         }
         kv::gui::g_ResourceManager = &res;
         kv::gui::RegisterStandardWidgetCreators();
-        tg::RegisterGameLuaBindings(machine);
+        tg::RegisterLuaBindings(machine);
         loader.LoadFile("templates\\menu.xml");
         agent = boost::make_shared<kv::gui::CSexyWidgetAgent>(app.mWidgetManager);
         screen = boost::make_shared<tg::CMainMenu>(loader.GetTemplate("loading_screen"), &machine);

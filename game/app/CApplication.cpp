@@ -243,7 +243,7 @@ void CApplication::OnInit() {
     constants_registry().Load(kConstantsFile);
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::InitTables);
 
-    RegisterGameLuaBindings(mLua);
+    RegisterLuaBindings(mLua);
     RegisterGameWidgetCreators();
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::WidgetKeywords);
 

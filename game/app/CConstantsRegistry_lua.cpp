@@ -40,10 +40,11 @@ void LoadConstants(const std::string& path) { constants_registry().Load(path); }
 
 }  // namespace
 
-luabind::scope LuaBindConstantsRegistry() {
+luabind::scope LuaBindLoadConstants() { return luabind::def("load_constants", &LoadConstants); }
+
+luabind::scope LuaBindConstantsGetters() {
     using luabind::def;
-    return def("get_number", &GetNumber), def("get_string", &GetString), def("get_color", &GetColor),
-           def("load_constants", &LoadConstants);
+    return def("get_number", &GetNumber), def("get_string", &GetString), def("get_color", &GetColor);
 }
 
 }  // namespace tg

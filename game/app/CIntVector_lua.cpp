@@ -1,9 +1,13 @@
 #include "game/app/CIntVector_lua.h"
 
+#include <luabind/detail/constructor.hpp>
 #include <luabind/luabind.hpp>
+
+#include <boost/mpl/vector.hpp>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "framework/gui/CIntVector.h"
 
@@ -24,20 +28,24 @@ int Truncate(double v) {
     return static_cast<int>(t);
 }
 
-kv::gui::CIntVector MakeIntVector(double x, double y) { return kv::gui::CIntVector(Truncate(x), Truncate(y)); }
-kv::gui::CIntVector MakeZeroIntVector() { return kv::gui::CIntVector(); }
+// The class's constructor from (x, y): luabind's own, given the truncated
+// numbers in place of its rounding conversion to int.
+void ConstructIntVector(const luabind::argument& self, double x, double y) {
+    using Signature = boost::mpl::vector4<void, const luabind::argument&, int, int>;
+    luabind::detail::construct<kv::gui::CIntVector, std::unique_ptr<kv::gui::CIntVector>, Signature>()(
+        self, Truncate(x), Truncate(y));
+}
 
 }  // namespace
 
 luabind::scope LuaBindCIntVector() {
     using kv::gui::CIntVector;
-    // The global name then holds the two makers (the binding's own number
-    // conversion rounds, and an out-of-range number would overflow), while
-    // the class stays known for values passed in and out.
+    // "__init" is the name the class's constructors go by.
     return luabind::class_<CIntVector>("CIntVector")
-               .def_readwrite("x", &CIntVector::x)
-               .def_readwrite("y", &CIntVector::y),
-           luabind::def("CIntVector", &MakeZeroIntVector), luabind::def("CIntVector", &MakeIntVector);
+        .def(luabind::constructor<>())
+        .def("__init", &ConstructIntVector)
+        .def_readwrite("x", &CIntVector::x)
+        .def_readwrite("y", &CIntVector::y);
 }
 
 }  // namespace tg

@@ -21,18 +21,17 @@ void SetCurrentByName(CProfileManager& m, const std::string& name) { m.SetCurren
 }  // namespace
 
 luabind::scope LuaBindProfileManager() {
-    using luabind::class_;
-    using luabind::def;
-    return class_<CProfileManager>("CProfileManager")
-               .def("CreateProfile", &CProfileManager::CreateProfile)
-               .def("DeleteProfile", &CProfileManager::DeleteProfile)
-               .def("EnumProfiles", &CProfileManager::EnumProfiles)
-               .def("GetCurrentProfile", &CProfileManager::GetCurrentProfile)
-               .def("GetProfile", &GetProfileByIndex)
-               .def("GetProfile", &GetProfileByName)
-               .def("SetCurrentProfile", &SetCurrentByIndex)
-               .def("SetCurrentProfile", &SetCurrentByName),
-           def("profile_manager", &LuaProfileManager);
+    return luabind::class_<CProfileManager>("CProfileManager")
+        .def("CreateProfile", &CProfileManager::CreateProfile)
+        .def("DeleteProfile", &CProfileManager::DeleteProfile)
+        .def("EnumProfiles", &CProfileManager::EnumProfiles)
+        .def("GetCurrentProfile", &CProfileManager::GetCurrentProfile)
+        .def("GetProfile", &GetProfileByIndex)
+        .def("GetProfile", &GetProfileByName)
+        .def("SetCurrentProfile", &SetCurrentByIndex)
+        .def("SetCurrentProfile", &SetCurrentByName);
 }
+
+luabind::scope LuaBindProfileManagerFunction() { return luabind::def("profile_manager", &LuaProfileManager); }
 
 }  // namespace tg

@@ -3,8 +3,11 @@
 
 namespace tg {
 
-// The class "CProfileManager" and the global function "profile_manager";
-// the profiles it hands out need LuaBindProfile registered too.
+// The class "CProfileManager"; the profiles it hands out need LuaBindProfile
+// registered too.
 luabind::scope LuaBindProfileManager();
+
+// The global function "profile_manager" () -> the process-wide manager.
+luabind::scope LuaBindProfileManagerFunction();
 
 }  // namespace tg

@@ -45,7 +45,9 @@ void ShellExecuteFile(const std::string& file, const std::string& parameters) {
     platform::ShellOpen(file, parameters);
 }
 
-void RegisterGameLuaBindings(kv::lua::CLua& machine) {
+// Each module registers its entries in the order scripts have always seen
+// them appear, every class after its Lua base.
+void RegisterLuaBindings(kv::lua::CLua& machine) {
     lua_State* L = machine.GetState();
     if (!L)
         return;
@@ -53,18 +55,34 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
 
     luabind::module(L)[
         LuaBindConvertToCGame(),
-        LuaBindConstantsRegistry(),
+        LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
         LuaBindCGame(),
         LuaBindCMainMenu(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
-            .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
+            .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
+        LuaBindConstantsGetters()
     ];
 
+    RegisterParticleLuaBindings(machine);
+    RegisterMetaLuaBindings(machine);
+    // The game's own classes get the same guarded operators as the toolkit's.
+    kv::lua::GuardScriptReferences(L);
+}
+
+void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
+    lua_State* L = machine.GetState();
+    if (!L)
+        return;
     kv::graphics::RegisterParticleLuaBindings(machine);
     luabind::module(L)[LuaBindSexySexyAppBase()];
+}
 
+void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
+    lua_State* L = machine.GetState();
+    if (!L)
+        return;
     luabind::module(L)[
         LuaBindCSceneLoader(),
         LuaBindSceneLoaderFunction(),
@@ -75,12 +93,11 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
         LuaBindCApplication(),
         LuaBindProfileManager(),
         LuaBindProfile(),
+        LuaBindProfileManagerFunction(),
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
         LuaBindPlayer()
     ];
-    // The game's own classes get the same guarded operators as the toolkit's.
-    kv::lua::GuardScriptReferences(L);
 }
 
 }  // namespace tg

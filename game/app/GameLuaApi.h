@@ -7,17 +7,24 @@ class CLua;
 
 namespace tg {
 
-// The game's Lua API on the machine's state, once at start-up: the toolkit's
-// registration first, then the game's classes and functions (ConvertToCGame,
-// the constants functions, SexyMusicInterface, CAppState, CGame, CMainMenu,
-// keycodes), the particles' registration, SexySexyAppBase, then CSceneDefinition,
-// CSceneLoader, scene_loader, play_sound (by name and by id),
-// CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
-// CProfileManager, profile_manager, CProfile, CRecordsRecord, CRecords,
-// records_manager, ShellExecute and CPlayer. The operators of every class
-// are guarded against objects that are gone. Nothing for a machine without
-// a state.
-void RegisterGameLuaBindings(kv::lua::CLua& machine);
+// The game's Lua API on the machine's state, once at start-up, in three
+// modules after the toolkit's registration:
+// - its own: ConvertToCGame, load_constants, SexyMusicInterface, CAppState,
+//   CGame, CMainMenu, keycodes, get_number, get_string, get_color;
+// - RegisterParticleLuaBindings;
+// - RegisterMetaLuaBindings.
+// The operators of every class are guarded against objects that are gone.
+// Nothing for a machine without a state.
+void RegisterLuaBindings(kv::lua::CLua& machine);
+
+// The particle system's registration, then SexySexyAppBase.
+void RegisterParticleLuaBindings(kv::lua::CLua& machine);
+
+// CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
+// id), CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
+// CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,
+// records_manager, ShellExecute and CPlayer.
+void RegisterMetaLuaBindings(kv::lua::CLua& machine);
 
 // The free functions behind play_sound and ShellExecute.
 void PlaySoundByName(const std::string& name);

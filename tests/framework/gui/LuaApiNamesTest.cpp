@@ -3,8 +3,6 @@
 // the application registers it.
 #include <gtest/gtest.h>
 
-#include <luabind/detail/class_rep.hpp>
-#include <luabind/detail/object_rep.hpp>
 #include <luabind/luabind.hpp>
 
 #include <map>
@@ -17,6 +15,7 @@
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaTestSupport.h"
 #include "platform/ResourceManager.h"
+#include "support/LuaClassProbe.h"
 
 using kv::lua::CLua;
 
@@ -188,25 +187,6 @@ std::map<std::string, std::string> Inherited(const ClassEntry& entry) {
     return methods;
 }
 
-// class_probe (class or instance) -> the class's Lua name, its Lua bases
-// joined by ",", and its table of methods; nothing for another value.
-int ClassProbe(lua_State* L) {
-    luabind::detail::class_rep* crep = nullptr;
-    if (luabind::detail::is_class_rep(L, 1))
-        crep = static_cast<luabind::detail::class_rep*>(lua_touserdata(L, 1));
-    else if (luabind::detail::object_rep* instance = luabind::detail::get_instance(L, 1))
-        crep = instance->crep();
-    if (!crep)
-        return 0;
-    lua_pushstring(L, crep->name());
-    std::string bases;
-    for (const luabind::detail::class_rep* base : crep->bases())
-        bases += (bases.empty() ? "" : ",") + std::string(base->name());
-    lua_pushstring(L, bases.c_str());
-    crep->get_table(L);
-    return 3;
-}
-
 const char* const kChecker = R"lua(
 problems = {}
 local function add(text) problems[#problems + 1] = text end
@@ -251,7 +231,7 @@ protected:
         LuaTest::SetUp();
         kv::gui::RegisterToolkitLuaBindings(machine);
         kv::graphics::RegisterParticleLuaBindings(machine);
-        lua_register(machine.GetState(), "class_probe", &ClassProbe);
+        lua_register(machine.GetState(), "class_probe", &testing_support::ClassProbe);
         ASSERT_TRUE(machine.DoString(kChecker));
     }
 

@@ -371,7 +371,7 @@ TEST_F(AppServices, TheGamesLuaNamesAreRegisteredAndTheApplicationOffersTheFrame
               "SexyMusicInterface=userdata keycodes=userdata CLuaWindow=userdata CWidgetComposition=userdata "
               "CFloatVector=userdata play_sound=function ShellExecute=function get_number=function "
               "get_string=function get_color=function load_constants=function CParticleNode=function "
-              "string_table=function CIntVector=function",
+              "string_table=function CIntVector=userdata",
               LuaString("listed"));
     ASSERT_TRUE(RunLua("function look(app) seen = string.format('%d %s %s %s %s %.1f %s', keycodes.KEYCODE_SPACE, "
                        "tostring(app.mIsWindowed), tostring(app.mResourceManager ~= nil), "

@@ -21,7 +21,7 @@ class ConstantsRegistryLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         L = mMachine.GetState();
-        luabind::module(L)[kv::gui::LuaBindCColor(), tg::LuaBindConstantsRegistry()];
+        luabind::module(L)[kv::gui::LuaBindCColor(), tg::LuaBindLoadConstants(), tg::LuaBindConstantsGetters()];
     }
 
     std::string Run(const std::string& chunk) { return testing_support::RunChunk(L, chunk); }

@@ -51,7 +51,8 @@ TEST_P(SpreadsheetFormsTest, LoadsTheFirstWorksheetWithIndexMergeAndFillDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandWrittenAndOfficeSuite, SpreadsheetFormsTest,
-                         ::testing::Values("prefixed.xml", "unprefixed.xml", "undeclared.xml", "office.xml"),
+                         ::testing::Values("prefixed.xml", "unprefixed.xml", "undeclared.xml", "office.xml",
+                                           "libreoffice.xml"),
                          [](const auto& tested) { return std::string(tested.param).substr(0, std::strlen(tested.param) - 4); });
 
 struct RowCase {

@@ -22,7 +22,7 @@ protected:
         tg::SetSaveDataFolderForTests(mData.Path());
         tg::profile_manager().Clear();
         L = mMachine.GetState();
-        luabind::module(L)[tg::LuaBindProfile(), tg::LuaBindProfileManager(), tg::LuaBindPlayer()];
+        luabind::module(L)[tg::LuaBindProfile(), tg::LuaBindProfileManager(), tg::LuaBindProfileManagerFunction(), tg::LuaBindPlayer()];
         luabind::globals(L)["player"] = &mPlayer;
     }
     void TearDown() override {

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         LuaTest::SetUp();
         tg::RegisterGameWidgetCreators();
-        tg::RegisterGameLuaBindings(machine);
+        tg::RegisterLuaBindings(machine);
         Run("calls = {}\n"
             "function record(text) calls[#calls + 1] = text end\n"
             "function set(name, value) _G[name] = value end\n"
