@@ -18,8 +18,10 @@ const size_t kRandomPart = 6;
 
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
@@ -32,7 +34,8 @@ std::string NameOf(const std::string& path) {
 void RemoveStaleTemporaries(const std::string& target) {
     const std::string prefix = NameOf(target) + ".tmp";
     DIR* dir = ::opendir(ParentOf(target).c_str());
-    if (!dir) return;
+    if (!dir)
+        return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() == prefix.size() + kRandomPart && name.compare(0, prefix.size(), prefix) == 0)
@@ -45,7 +48,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         if (n == 0) {
@@ -66,7 +70,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     std::vector<char> templ(name.begin(), name.end());
     templ.push_back('\0');
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     temporary.assign(templ.data());
     return fd;
 }
@@ -88,7 +93,8 @@ AtomicWriteResult CommitTemporary(const std::string& temporary, const std::strin
     result.replaced = true;
     const int dir = ::open(ParentOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        if (::fsync(dir) != 0) result.error = errno;
+        if (::fsync(dir) != 0)
+            result.error = errno;
         ::close(dir);
     }
     errno = result.error;

@@ -84,16 +84,10 @@ std::string ParentFolder(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-// How many other names a damaged file may be kept aside under before the
-// start goes on without keeping it.
-const int kMaxAsideNames = 1000;
-
-// Moves the file at path to path + ".damaged" (or ".damaged1", ".damaged2",
-// ... when that is taken) without replacing anything; the new path, or ""
-// when it could not be moved.
 // The container's wording for an archive that passed its checksum but could
 // not be read back, naming the file.
-CArchiveFile::Result DamagedArchive(const std::string& folder, const std::string& name, const std::exception& e) {
+CArchiveFile::Result DamagedArchive(const std::string& folder, const std::string& name,
+                                    const std::exception& e) {
     std::string path;
     if (!CArchiveFile::ResolveName(folder, name, path))
         path = folder + name;
@@ -101,10 +95,17 @@ CArchiveFile::Result DamagedArchive(const std::string& folder, const std::string
     const std::string prefix = "damaged save: ";
     if (why.compare(0, prefix.size(), prefix) == 0)
         why.erase(0, prefix.size());
-    return CArchiveFile::Result{CArchiveFile::Status::Damaged,
-                                "The save file \"" + path + "\" is damaged (" + why + ") and cannot be loaded."};
+    return CArchiveFile::Result{CArchiveFile::Status::Damaged, "The save file \"" + path + "\" is damaged (" +
+                                                                   why + ") and cannot be loaded."};
 }
 
+// How many other names a damaged file may be kept aside under before the
+// start goes on without keeping it.
+const int kMaxAsideNames = 1000;
+
+// Moves the file at path to path + ".damaged" (or ".damaged1", ".damaged2",
+// ... when that is taken) without replacing anything; the new path, or ""
+// when it could not be moved.
 std::string KeepAside(const std::string& path) {
     for (int n = 0; n < kMaxAsideNames; ++n) {
         const std::string aside = path + ".damaged" + (n == 0 ? std::string() : std::to_string(n));
@@ -493,7 +494,8 @@ bool CApplication::LoadGame(const std::string& name) {
         if (result.status == CArchiveFile::Status::Damaged)
             MsgBox(result.message, "Message");
         else
-            std::printf("the game could not be loaded from \"%s\": %s\n", name.c_str(), result.message.c_str());
+            std::printf("the game could not be loaded from \"%s\": %s\n", name.c_str(),
+                        result.message.c_str());
         return false;
     }
 
@@ -554,13 +556,17 @@ bool CApplication::LoadProfiles(const std::string& name) {
     records_manager().Reset();
     std::string path;
     CArchiveFile::ResolveName(folder, name, path);
-    const std::string aside = path.empty() ? std::string() : KeepAside(path);
+    // Something that is no plain file (a folder, a link) is not ours to move.
+    const bool plainFile = result.status != CArchiveFile::Status::RefusedName;
+    const std::string aside = plainFile && !path.empty() ? KeepAside(path) : std::string();
     std::string text = result.message + "\n";
     if (!aside.empty()) {
-        text += "The file was kept as \"" + aside + "\". The game starts with no profiles and empty score tables.";
+        text += "The file was kept as \"" + aside +
+                "\". The game starts with no profiles and empty score tables.";
     } else {
-        text += "The file could not be moved aside, so it is left as it is and not written over. "
-                "The game starts with no profiles and empty score tables, which are not saved.";
+        text +=
+            "It could not be moved aside, so it is left as it is and not written over. "
+            "The game starts with no profiles and empty score tables, which are not saved.";
     }
     MsgBox(text, "Message");
     return !aside.empty();

@@ -89,8 +89,9 @@ public:
     // Reads them into the two singletons. A missing file changes nothing. A
     // damaged or unreadable one is kept aside beside it ("state.damaged", or
     // with a number when that is taken), a box says so, and the profiles and
-    // tables start empty. True when saving at exit may write the file (it was
-    // read, missing, or moved aside).
+    // tables start empty; something that is no plain file (a folder, a link)
+    // is left where it is, with the same box. True when saving at exit may
+    // write the file (it was read, missing, or moved aside).
     bool LoadProfiles(const std::string& name);
 
     // The sound id of a sound resource, -1 when the name is unknown.

@@ -154,10 +154,12 @@ Result CArchiveFile::Write(const std::string& dataFolder, const std::string& nam
         return Fail(Status::RefusedName, "The save file \"" + path + "\" is not a plain file.");
 
     const std::string bytes = Encode(payload);
-    const platform::AtomicWriteResult written = platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+    const platform::AtomicWriteResult written =
+        platform::WriteFileAtomically(path, bytes.data(), bytes.size());
     if (!written) {
         // The rename itself is only durable once the folder is flushed.
-        if (written.replaced) return SystemError("Cannot flush the folder of", path, written.error);
+        if (written.replaced)
+            return SystemError("Cannot flush the folder of", path, written.error);
         return SystemError("Cannot write the save file", path, written.error);
     }
     return Result{};

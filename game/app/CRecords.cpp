@@ -137,7 +137,8 @@ void CRecords::ClearRecords() {
 }
 
 void CRecords::Reset() {
-    if (mTransfer) mTransfer->Abort();
+    if (mTransfer)
+        mTransfer->Abort();
     mUpdating = false;
     mInFlight.clear();
     mUrl.clear();

@@ -187,7 +187,8 @@ protected:
     // The names of the profiles in a state file, or "damaged".
     static std::string ProfilesIn(const std::string& file) {
         std::string payload;
-        if (!tg::CArchiveFile::Decode(file, payload)) return "damaged";
+        if (!tg::CArchiveFile::Decode(file, payload))
+            return "damaged";
         tg::CProfileManager profiles;
         tg::CRecords records;
         try {
@@ -196,7 +197,8 @@ protected:
             return std::string("damaged: ") + e.what();
         }
         std::string names;
-        for (int i = 0; i < profiles.EnumProfiles(); ++i) names += (i ? " " : "") + profiles.GetProfile(i)->GetName();
+        for (int i = 0; i < profiles.EnumProfiles(); ++i)
+            names += (i ? " " : "") + profiles.GetProfile(i)->GetName();
         return names;
     }
     void Put(const std::string& path, const std::string& bytes) {
@@ -205,7 +207,8 @@ protected:
     }
     ProcessResult Run() {
         const std::string script = mStreams.Write("script.txt", kQuitScript);
-        return RunGame(app_test::GameDataDir(), mHome.Path(), {{"PYX_SCRIPT", script}, {"PYX_STEP_LIMIT", "5000"}});
+        return RunGame(app_test::GameDataDir(), mHome.Path(),
+                       {{"PYX_SCRIPT", script}, {"PYX_STEP_LIMIT", "5000"}});
     }
 
     TempDir mHome, mStreams;
@@ -250,13 +253,14 @@ TEST_P(DamagedStateProcess, IsKeptAsideAndTheGameStartsAfresh) {
     const DamagedState& c = GetParam();
     const std::string damaged = c.damage(GoodStateFile());
     Put(StateFile(), damaged);
-    if (c.asideTaken) Put(StateFile() + ".damaged", "an earlier one");
+    if (c.asideTaken)
+        Put(StateFile() + ".damaged", "an earlier one");
     const std::string aside = StateFile() + (c.asideTaken ? ".damaged1" : ".damaged");
 
     const ProcessResult r = Run();
     EXPECT_EQ(0, r.status) << r.err;
-    const std::string box = "message box: Message: The save file \"" + StateFile() + "\" is damaged (" + c.reason +
-                            ") and cannot be loaded.\\nThe file was kept as \"" + aside +
+    const std::string box = "message box: Message: The save file \"" + StateFile() + "\" is damaged (" +
+                            c.reason + ") and cannot be loaded.\\nThe file was kept as \"" + aside +
                             "\". The game starts with no profiles and empty score tables.";
     const size_t at = r.err.find(box);
     EXPECT_NE(std::string::npos, at) << r.err;
@@ -272,6 +276,8 @@ TEST_P(DamagedStateProcess, IsKeptAsideAndTheGameStartsAfresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStateProcess, ::testing::ValuesIn(kDamagedStates),
-                         [](const ::testing::TestParamInfo<DamagedState>& tested) { return tested.param.name; });
+                         [](const ::testing::TestParamInfo<DamagedState>& tested) {
+                             return tested.param.name;
+                         });
 
 }  // namespace

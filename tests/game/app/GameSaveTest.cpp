@@ -52,7 +52,7 @@ public:
 
     template <class Archive>
     void serialize(Archive& ar, const unsigned int) {
-        ar & boost::serialization::base_object<tg::CAppState>(*this);
+        ar& boost::serialization::base_object<tg::CAppState>(*this);
     }
 };
 
@@ -160,7 +160,8 @@ protected:
         size_t children;
     };
     Snapshot Take() const {
-        return {app->GetRootAgent().get(), app->GetCurrentState().get(), app->GetRootAgent()->GetChildren().size()};
+        return {app->GetRootAgent().get(), app->GetCurrentState().get(),
+                app->GetRootAgent()->GetChildren().size()};
     }
     void ExpectUnchanged(const Snapshot& before, const std::string& what) {
         EXPECT_EQ(before.root, app->GetRootAgent().get()) << what;
@@ -179,10 +180,12 @@ TEST_F(GameSaveTest, TheWholeTreeAndTheScriptsStateComeBackAsNewObjects) {
     ASSERT_TRUE(app->GetLua().DoString("script_state = make_state(7)"));
     app->SaveGame("saves\\1");
     ASSERT_TRUE(Boxes().empty()) << Boxes().front().text;
-    EXPECT_EQ(Folder() + "saves\\1.lua", Lua("save_calls[1]")) << "the companion is the save's path and \".lua\"";
+    EXPECT_EQ(Folder() + "saves\\1.lua", Lua("save_calls[1]"))
+        << "the companion is the save's path and \".lua\"";
     EXPECT_TRUE(fs::is_regular_file(Folder() + "saves/1"));
     EXPECT_TRUE(fs::is_regular_file(Folder() + "saves/1.lua"));
-    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(Folder() + "saves/1.lua").permissions());
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(Folder() + "saves/1.lua").permissions());
 
     // The game moves on: another state, the scripts' state gone.
     const Snapshot before = Take();
@@ -220,7 +223,8 @@ TEST_F(GameSaveTest, TheWholeTreeAndTheScriptsStateComeBackAsNewObjects) {
 
     EXPECT_EQ(Folder() + "saves\\1.lua", Lua("load_calls[1]"));
     EXPECT_EQ("true", Lua("loaded_agent_given"));
-    EXPECT_EQ("7 pyx 3 true 8 42", Lua("describe_state()")) << "the scripts' state, closures and coroutine too";
+    EXPECT_EQ("7 pyx 3 true 8 42", Lua("describe_state()"))
+        << "the scripts' state, closures and coroutine too";
 
     // The loaded game goes on: updates, a state switch, the exit routine.
     app->StepTicks(3);
@@ -308,7 +312,7 @@ std::string NoTree(const std::string&) {
 }
 
 const Damage kDamages[] = {
-    {"FlippedBit", &FlipABit, false}, {"Truncated", &Truncate, false},   {"Empty", &Empty, false},
+    {"FlippedBit", &FlipABit, false},      {"Truncated", &Truncate, false},   {"Empty", &Empty, false},
     {"NotAnArchive", &NotAnArchive, true}, {"CutArchive", &CutArchive, true}, {"NoTree", &NoTree, true},
 };
 
@@ -325,9 +329,7 @@ TEST_F(GameSaveTest, ADamagedSaveShowsABoxAndLeavesTheGameAsItWas) {
 
     for (const Damage& d : kDamages) {
         platform::ClearMessageBoxLog();
-        {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << d.apply(good);
-        }
+        { std::ofstream(path, std::ios::binary | std::ios::trunc) << d.apply(good); }
         // The archive library does not free an object it was still reading
         // when its data ran out.
         if (d.parsed)
@@ -399,9 +401,7 @@ TEST_F(GameSaveTest, DamagedCompanionsEndInAnErrorNotACrash) {
     const auto mutants = save_fixtures::Mutations(good, 400);
     int errors = 0, truncations = 0, truncationErrors = 0;
     for (size_t i = 0; i < mutants.size(); ++i) {
-        {
-            std::ofstream(companion, std::ios::binary | std::ios::trunc) << mutants[i];
-        }
+        { std::ofstream(companion, std::ios::binary | std::ios::trunc) << mutants[i]; }
         ASSERT_TRUE(app->GetLua().DoString("script_state = nil"));
         const bool loaded = kv::lua::CLua::CallChecked(machine, "lua_load", false, companion, agent);
         if (!loaded)

@@ -34,7 +34,8 @@ const size_t kBlobSize = 384 * 1024;
 
 std::string Blob(int32_t n) {
     std::string blob(kBlobSize, '\0');
-    for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<char>((i * 31 + static_cast<size_t>(n)) & 0xff);
+    for (size_t i = 0; i < blob.size(); ++i)
+        blob[i] = static_cast<char>((i * 31 + static_cast<size_t>(n)) & 0xff);
     return blob;
 }
 
@@ -53,7 +54,8 @@ int32_t LoadSave(const std::string& folder) {
     std::string payload;
     const CArchiveFile::Result result = CArchiveFile::Read(folder, "saves\\1", payload);
     EXPECT_TRUE(result) << result.message;
-    if (!result) return -1;
+    if (!result)
+        return -1;
     int32_t n = -1;
     std::string blob;
     try {
@@ -109,14 +111,17 @@ int32_t LoadCompanion(lua_State* L, const std::string& path) {
 
 [[noreturn]] void SaveForever(const std::string& folder, int32_t first) {
     lua_State* L = NewMachine();
-    if (luaL_dostring(L, kCompanionScript) != LUA_OK) _exit(2);
+    if (luaL_dostring(L, kCompanionScript) != LUA_OK)
+        _exit(2);
     const std::string companion = folder + "saves\\1.lua";
     for (int32_t n = first;; ++n) {
-        if (!CArchiveFile::Write(folder, "saves\\1", Payload(n))) _exit(3);
+        if (!CArchiveFile::Write(folder, "saves\\1", Payload(n)))
+            _exit(3);
         lua_getglobal(L, "lua_save");
         lua_pushstring(L, companion.c_str());
         lua_pushinteger(L, n);
-        if (lua_pcall(L, 2, 0, 0) != LUA_OK) _exit(4);
+        if (lua_pcall(L, 2, 0, 0) != LUA_OK)
+            _exit(4);
     }
 }
 
@@ -124,7 +129,8 @@ int32_t LoadCompanion(lua_State* L, const std::string& path) {
 bool TemporaryLeft(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder + "saves")) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("1.tmp", 0) == 0 || name.rfind("1.lua.tmp", 0) == 0) return true;
+        if (name.rfind("1.tmp", 0) == 0 || name.rfind("1.lua.tmp", 0) == 0)
+            return true;
     }
     return false;
 }
@@ -150,7 +156,8 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileAndBothLoad) {
         const int32_t first = std::max(save, companion) + 1;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) SaveForever(folder, first);
+        if (child == 0)
+            SaveForever(folder, first);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -163,9 +170,12 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileAndBothLoad) {
         ASSERT_GE(nowCompanion, 0) << "round " << rounds;
         // The old save or one the child finished; never an older one.
         EXPECT_TRUE(nowSave == save || nowSave >= first) << nowSave << " after " << save;
-        EXPECT_TRUE(nowCompanion == companion || nowCompanion >= first) << nowCompanion << " after " << companion;
-        if (nowSave != save || nowCompanion != companion) ++advanced;
-        if (TemporaryLeft(folder)) ++midWrite;
+        EXPECT_TRUE(nowCompanion == companion || nowCompanion >= first)
+            << nowCompanion << " after " << companion;
+        if (nowSave != save || nowCompanion != companion)
+            ++advanced;
+        if (TemporaryLeft(folder))
+            ++midWrite;
         save = nowSave;
         companion = nowCompanion;
     }
