@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -158,7 +159,7 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileAndBothLoad) {
         ASSERT_GE(child, 0);
         if (child == 0)
             SaveForever(folder, first);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(child, ::waitpid(child, &status, 0));
@@ -180,6 +181,7 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileAndBothLoad) {
         companion = nowCompanion;
     }
     lua_close(L);
+    std::printf("%d kills, %d inside a write, %d after a finished save\n", rounds, midWrite, advanced);
     EXPECT_GT(advanced, 0) << "no child got a save done: the test proved nothing";
     EXPECT_GT(midWrite, 0) << "no kill fell inside a write: the test proved little";
 
