@@ -1,9 +1,14 @@
 #include "platform/LuaFileHooks.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 
 namespace platform {
@@ -103,10 +108,132 @@ int CallOriginal(lua_State* L) {
     return lua_gettop(L);
 }
 
+// A file a script opens with "w" replaces the old one only when it is
+// closed whole (a save's ".lua" companion must never be left half written):
+// the bytes go to a temporary file beside it, which closing flushes to disk
+// and renames over the target. A handle collected without being closed (the
+// script failed part-way) leaves the old file as it was.
+struct ReplacingStream {
+    luaL_Stream stream;  // first: the io library takes the handle for its own
+    char* temporary;     // malloc'd; null once closed
+    char* target;
+};
+
+void FreeNames(ReplacingStream* p) {
+    std::free(p->temporary);
+    std::free(p->target);
+    p->temporary = nullptr;
+    p->target = nullptr;
+}
+
+// Opens the temporary file for the resolved target. Nullptr with errno set;
+// nullptr with errno 0 when the target is no plain file (a device, a link):
+// such targets are opened as before, directly.
+FILE* OpenReplacingNoThrow(ReplacingStream* p, const char* name, const char* mode) noexcept {
+    try {
+        const std::string target = ResolvePath(name, PathAccess::ForWrite);
+        struct stat st;
+        if (target.empty() || (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+            errno = 0;
+            return nullptr;
+        }
+        std::string temporary;
+        const int fd = CreateTemporaryBeside(target, temporary);
+        if (fd < 0)
+            return nullptr;
+        FILE* file = ::fdopen(fd, mode);
+        char* temporaryCopy = file ? ::strdup(temporary.c_str()) : nullptr;
+        char* targetCopy = file ? ::strdup(target.c_str()) : nullptr;
+        if (!file || !temporaryCopy || !targetCopy) {
+            const int error = file ? ENOMEM : errno;
+            if (file)
+                std::fclose(file);
+            else
+                ::close(fd);
+            std::free(temporaryCopy);
+            std::free(targetCopy);
+            DiscardTemporary(temporary);
+            errno = error;
+            return nullptr;
+        }
+        p->temporary = temporaryCopy;
+        p->target = targetCopy;
+        return file;
+    } catch (...) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
+
+bool CommitNoThrow(ReplacingStream* p) noexcept {
+    FILE* file = p->stream.f;
+    bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    int error = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    try {
+        if (ok) {
+            const AtomicWriteResult result = CommitTemporary(p->temporary, p->target);
+            ok = static_cast<bool>(result);
+            error = result.error;
+        } else {
+            DiscardTemporary(p->temporary);
+        }
+    } catch (...) {
+        ok = false;
+        error = ENOMEM;
+    }
+    FreeNames(p);
+    errno = error;
+    return ok;
+}
+
+int CloseReplacingStream(lua_State* L) {
+    auto* p = static_cast<ReplacingStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    const bool ok = CommitNoThrow(p);
+    return luaL_fileresult(L, ok, nullptr);
+}
+
+// The handles' collector (upvalue 1: the io library's own): an unclosed
+// replacing handle is discarded, every other one goes to the original.
+int CollectStream(lua_State* L) {
+    auto* p = static_cast<ReplacingStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    if (p->stream.closef == &CloseReplacingStream) {
+        p->stream.closef = nullptr;
+        std::fclose(p->stream.f);
+        if (p->temporary)
+            ::unlink(p->temporary);
+        FreeNames(p);
+        return 0;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 0);
+    return 0;
+}
+
 int IoOpen(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     const char* mode = luaL_optstring(L, 2, "r");
     luaL_argcheck(L, ValidLuaMode(mode), 2, "invalid mode");
+    if (mode[0] == 'w') {
+        auto* p = static_cast<ReplacingStream*>(lua_newuserdata(L, sizeof(ReplacingStream)));
+        p->stream.f = nullptr;
+        p->stream.closef = nullptr;
+        p->temporary = nullptr;
+        p->target = nullptr;
+        luaL_setmetatable(L, LUA_FILEHANDLE);
+        p->stream.f = OpenReplacingNoThrow(p, name, mode);
+        if (p->stream.f) {
+            p->stream.closef = &CloseReplacingStream;
+            return 1;
+        }
+        if (errno != 0)
+            return luaL_fileresult(L, 0, name);
+        lua_pop(L, 1);
+    }
     luaL_Stream* p = NewStream(L);
     p->f = OpenNoThrow(name, mode);
     if (!p->f)
@@ -287,6 +414,9 @@ void InstallLuaFileHooks(lua_State* L) {
             lua_pushcfunction(L, &IoOpen);
             lua_setfield(L, io, "open");
         }
+        lua_pop(L, 1);
+        luaL_getmetatable(L, LUA_FILEHANDLE);
+        Wrap(L, lua_absindex(L, -1), "__gc", &CollectStream);
         lua_pop(L, 1);
         Wrap(L, io, "lines", &IoLines);
         Wrap(L, io, "input", &IoInput);

@@ -1,7 +1,14 @@
 #include "game/app/CApplication.h"
 
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "framework/data/CFileMonitor.h"
@@ -13,9 +20,13 @@
 #include "framework/gui/CWidgetCreatorRegistry.h"
 #include "framework/gui/ResourceManagerPointer.h"
 #include "framework/lua/LuaPersistence.h"
+#include "game/app/ArchiveChecks.h"
 #include "game/app/CAppState.h"
+#include "game/app/CArchiveFile.h"
 #include "game/app/CConstantsRegistry.h"
 #include "game/app/CDataFileCheck.h"
+#include "game/app/CProfileManager.h"
+#include "game/app/CRecords.h"
 #include "game/app/CStartupLoaders.h"
 #include "game/app/GameLuaApi.h"
 #include "game/board/GameWidgets.h"
@@ -72,6 +83,45 @@ std::string WithoutTrailingSeparator(std::string path) {
 std::string ParentFolder(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// The container's wording for an archive that passed its checksum but could
+// not be read back, naming the file.
+CArchiveFile::Result DamagedArchive(const std::string& folder, const std::string& name,
+                                    const std::exception& e) {
+    std::string path;
+    if (!CArchiveFile::ResolveName(folder, name, path))
+        path = folder + name;
+    std::string why = e.what();
+    const std::string prefix = "damaged save: ";
+    if (why.compare(0, prefix.size(), prefix) == 0)
+        why.erase(0, prefix.size());
+    return CArchiveFile::Result{CArchiveFile::Status::Damaged, "The save file \"" + path + "\" is damaged (" +
+                                                                   why + ") and cannot be loaded."};
+}
+
+// How many other names a damaged file may be kept aside under before the
+// start goes on without keeping it.
+const int kMaxAsideNames = 1000;
+
+// Moves the file at path to path + ".damaged" (or ".damaged1", ".damaged2",
+// ... when that is taken) without replacing anything; the new path, or ""
+// when it could not be moved.
+std::string KeepAside(const std::string& path) {
+    for (int n = 0; n < kMaxAsideNames; ++n) {
+        const std::string aside = path + ".damaged" + (n == 0 ? std::string() : std::to_string(n));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return std::string();
+        // A file system without the no-replace rename: look first.
+        if (platform::FileExists(aside) || platform::FolderExists(aside))
+            continue;
+        return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -341,9 +391,17 @@ void CApplication::Finish() {
 
 // ---------------------------------------------------------------- states
 
-bool CApplication::CurrentProfileSlot(int& /*slot*/) const {
-    // No profile list yet, so no state is ever saved on leaving.
-    return false;
+bool CApplication::CurrentProfileSlot(int& slot) const {
+    const CProfilePtr profile = profile_manager().GetCurrentProfile();
+    if (!profile)
+        return false;
+    // Slot 0 means "no save": a profile writing its first game takes a slot
+    // of its own, so two profiles never write (or delete) each other's game.
+    profile->PrepareSave();
+    if (!profile->IsSaved())
+        return false;
+    slot = profile->GetSaveFileNum();
+    return true;
 }
 
 void CApplication::ChangeState(const boost::shared_ptr<CAppState>& state) {
@@ -372,35 +430,147 @@ void CApplication::PauseState(bool pause) {
 
 // ---------------------------------------------------------------- files
 
-void CApplication::SaveGame(const std::string& /*name*/) {
-    // Game archives are written by the save-archive code, which is not here
-    // yet; the request has been taken off the pending slot all the same.
+void CApplication::SaveGame(const std::string& name) {
+    if (!mLoadingThreadCompleted || !mRootAgent)
+        return;
+    const std::string folder = GetAppDataFolder();
+    std::string path;
+    CArchiveFile::Result result = CArchiveFile::ResolveName(folder, name, path);
+    if (result) {
+        std::string payload;
+        try {
+            std::ostringstream stream(std::ios::binary);
+            {
+                boost::archive::binary_oarchive ar(stream, 0);
+                ar << mArchiveFlag;
+                ar << mRootAgent;
+                ar << mCurrentState;
+            }
+            payload = stream.str();
+        } catch (const std::exception& e) {
+            // A widget the archive cannot write: no half save replaces the last one.
+            result = CArchiveFile::Result{CArchiveFile::Status::IoError, e.what()};
+        }
+        if (result)
+            result = CArchiveFile::Write(folder, name, payload);
+    }
+    if (!result) {
+        // As a save that cannot be opened: nothing written, no companion.
+        std::printf("the game could not be saved as \"%s\": %s\n", name.c_str(), result.message.c_str());
+        return;
+    }
+    const std::string companion = folder + name + ".lua";
+    kv::lua::CLua::Call(mLua, "lua_save", companion);
+    platform::GrantAccess(path);
+    platform::GrantAccess(companion);
 }
 
-void CApplication::LoadGame(const std::string& /*name*/) {}
-
-bool CApplication::SaveProfiles(const std::string& name) {
-    const std::string path = GetAppDataFolder() + name;
-    FILE* file = platform::OpenFile(path, "wb");
-    if (!file) {
-        std::printf("the profiles could not be written to \"%s\"\n", path.c_str());
+bool CApplication::LoadGame(const std::string& name) {
+    if (!mLoadingThreadCompleted)
+        return false;
+    const std::string folder = GetAppDataFolder();
+    std::string payload;
+    CArchiveFile::Result result = CArchiveFile::Read(folder, name, payload);
+    if (result.status == CArchiveFile::Status::Missing)
+        return false;  // nothing to load is not an error
+    // The whole archive is read into new objects first: a damaged save
+    // leaves the running game exactly as it was.
+    unsigned char flag = 0;
+    boost::shared_ptr<kv::gui::CSexyWidgetAgent> root;
+    boost::shared_ptr<CAppState> state;
+    if (result) {
+        try {
+            LoadCheckedArchive(payload, [&](auto& ar) {
+                ar >> flag;
+                ar >> root;
+                ar >> state;
+            });
+            if (!root)
+                throw CDamagedArchive("it holds no widget tree");
+        } catch (const std::exception& e) {
+            result = DamagedArchive(folder, name, e);
+        }
+    }
+    if (!result) {
+        if (result.status == CArchiveFile::Status::Damaged)
+            MsgBox(result.message, "Message");
+        else
+            std::printf("the game could not be loaded from \"%s\": %s\n", name.c_str(),
+                        result.message.c_str());
         return false;
     }
-    const bool ok = std::fclose(file) == 0;
-    platform::GrantAccess(path);
-    return ok;
+
+    if (mRootAgent)
+        mRootAgent->ClearWidgetManager();
+    mArchiveFlag = flag;
+    mRootAgent.swap(root);
+    mCurrentState.swap(state);
+    mRootAgent->SetWidgetManager(mWidgetManager);
+    // The old tree goes before the scripts see the new one.
+    state.reset();
+    root.reset();
+    kv::lua::CLua::Call(mLua, "lua_load", folder + name + ".lua", mRootAgent.get());
+    return true;
+}
+
+bool CApplication::SaveProfiles(const std::string& name) {
+    std::ostringstream stream(std::ios::binary);
+    {
+        boost::archive::binary_oarchive ar(stream, 0);
+        const CProfileManager& profiles = profile_manager();
+        const CRecords& records = records_manager();
+        ar << profiles;
+        ar << records;
+    }
+    const CArchiveFile::Result result = CArchiveFile::Write(GetAppDataFolder(), name, stream.str());
+    if (!result) {
+        std::printf("the profiles could not be written: %s\n", result.message.c_str());
+        return false;
+    }
+    std::string path;
+    if (CArchiveFile::ResolveName(GetAppDataFolder(), name, path))
+        platform::GrantAccess(path);
+    return true;
 }
 
 bool CApplication::LoadProfiles(const std::string& name) {
-    const std::string path = GetAppDataFolder() + name;
-    if (!platform::FileExists(path) && !platform::FolderExists(path))
+    const std::string folder = GetAppDataFolder();
+    std::string payload;
+    CArchiveFile::Result result = CArchiveFile::Read(folder, name, payload);
+    if (result.status == CArchiveFile::Status::Missing)
         return true;  // a first run: nothing to read yet, and saves\state is written at exit
-    std::string contents;
-    if (!platform::ReadFile(path, contents)) {
-        std::printf("the profiles could not be read from \"%s\"\n", path.c_str());
-        return false;
+    if (result) {
+        try {
+            LoadCheckedArchive(payload, [&](auto& ar) {
+                ar >> profile_manager();
+                ar >> records_manager();
+            });
+            return true;
+        } catch (const std::exception& e) {
+            result = DamagedArchive(folder, name, e);
+        }
     }
-    return true;
+
+    // A damaged or unreadable file must not lock the player out of the
+    // game, nor be lost: it is kept aside, and the game starts afresh.
+    profile_manager().Clear();
+    records_manager().Reset();
+    std::string path;
+    CArchiveFile::ResolveName(folder, name, path);
+    // Something that is no plain file (a folder, a link) is not ours to move.
+    const bool plainFile = result.status != CArchiveFile::Status::RefusedName;
+    const std::string aside = plainFile && !path.empty() ? KeepAside(path) : std::string();
+    std::string text = result.message + "\n";
+    if (!aside.empty()) {
+        text += "The file was kept as \"" + aside +
+                "\". The game starts with no profiles and empty score tables.";
+    } else {
+        text +=
+            "It could not be moved aside, so it is left as it is and not written over. "
+            "The game starts with no profiles and empty score tables, which are not saved.";
+    }
+    MsgBox(text, "Message");
+    return !aside.empty();
 }
 
 // ---------------------------------------------------------------- services

@@ -70,11 +70,28 @@ public:
     // (may be null) under it. The same state again changes nothing.
     void ChangeState(const boost::shared_ptr<CAppState>& state);
 
-    // Game and profile files (minimal for now: see the definitions).
+    // Game saves, once loading has completed (before that, nothing). The
+    // archive flag, the root agent and the current state go into the data
+    // folder's file `name` (through CArchiveFile: it replaces the old file
+    // only when the new one is whole on disk, and refuses a name leaving the
+    // data folder), then the script's "lua_save" gets the companion's path,
+    // the same path followed by ".lua". A save that cannot be written writes
+    // nothing and calls no script.
     void SaveGame(const std::string& name);
-    void LoadGame(const std::string& name);
+    // Reads the whole save into new objects, and only then puts them in place
+    // of the root agent and the current state and calls "lua_load" (the
+    // companion's path, the new root agent). A missing file changes nothing;
+    // a damaged one shows a box and leaves the running game as it was. True
+    // when a game was loaded.
+    bool LoadGame(const std::string& name);
+    // "saves\state": the profile manager, then the score tables.
     bool SaveProfiles(const std::string& name);
-    // True when the file was read or does not exist yet (a first run).
+    // Reads them into the two singletons. A missing file changes nothing. A
+    // damaged or unreadable one is kept aside beside it ("state.damaged", or
+    // with a number when that is taken), a box says so, and the profiles and
+    // tables start empty; something that is no plain file (a folder, a link)
+    // is left where it is, with the same box. True when saving at exit may
+    // write the file (it was read, missing, or moved aside).
     bool LoadProfiles(const std::string& name);
 
     // The sound id of a sound resource, -1 when the name is unknown.

@@ -1,6 +1,5 @@
 #include "game/app/CArchiveFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileAccess.h"
 #include "platform/PathResolver.h"
 
@@ -79,44 +78,10 @@ Result CheckParent(const std::string& base, const std::string& path) {
     return Result{};
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The folder as a prefix of its files' paths.
 std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
     return folder + "/" + name;
-}
-
-// Temporary files are the target's name, ".tmp" and six characters.
-const char kTempSuffix[] = ".tmpXXXXXX";
-
-// What a write killed part-way left beside the target.
-void RemoveStaleTemporaries(const std::string& path) {
-    const std::string folder = ParentOf(path);
-    const std::string prefix = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string entryName = entry->d_name;
-        if (entryName.size() == prefix.size() + 6 && entryName.compare(0, prefix.size(), prefix) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
 }
 
 }  // namespace
@@ -188,40 +153,14 @@ Result CArchiveFile::Write(const std::string& dataFolder, const std::string& nam
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return Fail(Status::RefusedName, "The save file \"" + path + "\" is not a plain file.");
 
-    RemoveStaleTemporaries(path);
-    std::string temp = path + kTempSuffix;
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0) return SystemError("Cannot write the save file", path, errno);
-    temp.assign(templ.data());
-
     const std::string bytes = Encode(payload);
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    int error = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return SystemError("Cannot write the save file", path, error);
-    }
-    // The rename itself is only durable once the folder is flushed.
-    const int dir = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const bool synced = ::fsync(dir) == 0;
-        error = errno;
-        ::close(dir);
-        if (!synced) return SystemError("Cannot flush the folder of", path, error);
+    const platform::AtomicWriteResult written =
+        platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+    if (!written) {
+        // The rename itself is only durable once the folder is flushed.
+        if (written.replaced)
+            return SystemError("Cannot flush the folder of", path, written.error);
+        return SystemError("Cannot write the save file", path, written.error);
     }
     return Result{};
 }

@@ -136,6 +136,16 @@ void CRecords::ClearRecords() {
     for (Record& r : mLocal) r.serial = NextSerial();
 }
 
+void CRecords::Reset() {
+    if (mTransfer)
+        mTransfer->Abort();
+    mUpdating = false;
+    mInFlight.clear();
+    mUrl.clear();
+    mPending.clear();
+    ClearRecords();
+}
+
 int CRecords::AddRecord(const std::string& name, int score, const std::string& level, int gems,
                         float satisfaction) {
     const auto at = std::find_if(mLocal.begin(), mLocal.end(), [score](const Record& r) { return r.score < score; });

@@ -94,6 +94,9 @@ public:
     // Every row of all three tables becomes a placeholder (the name is string
     // 98 of the string table, level "1 - 1", numbers 0, generated and sended).
     void ClearRecords();
+    // The tables of a first run: placeholder rows, nothing queued, no URL
+    // (for a start whose saved tables could not be read whole).
+    void Reset();
 
     // Inserts the score into the local table and queues it; returns its place
     // (0-based) or -1 when it does not beat the last row (nothing changes

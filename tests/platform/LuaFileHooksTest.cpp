@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/LuaFileHooks.h"
@@ -122,6 +123,47 @@ TEST_F(LuaFileHooksTest, IoOpenRefusesASymlinkForWritingAndReportsFailures) {
     EXPECT_NE(Run("io.open('saves\\\\x', 'rw')").find("invalid mode"), std::string::npos);
     // Garbage collection of a failed handle must not close anything.
     EXPECT_EQ(Run("for i = 1, 50 do io.open('none' .. i) end collectgarbage()"), "");
+}
+
+// A script's save companion must never be left half written: a file opened
+// with "w" replaces the old one only when it is closed.
+TEST_F(LuaFileHooksTest, AFileOpenedForWritingReplacesTheOldOneOnlyWhenClosed) {
+    Dir().Write("saves/5.lua", "old");
+    auto leftovers = [this] {
+        int n = 0;
+        for (const char* name : {"5.lua", "6.lua"}) {
+            const std::string prefix = std::string(name) + ".tmp";
+            for (const auto& e : std::filesystem::directory_iterator(Dir() / "saves"))
+                n += e.path().filename().string().rfind(prefix, 0) == 0;
+        }
+        return n;
+    };
+    ASSERT_EQ(Run("w = assert(io.open('saves\\\\5.lua', 'wb')) w:write('new')"), "");
+    EXPECT_EQ(testing_support::ReadWholeFile(Dir() / "saves/5.lua"), "old") << "not yet closed";
+    ASSERT_EQ(Run("assert(w:close()) kind = io.type(w)"), "");
+    EXPECT_EQ(Global("kind"), "closed file");
+    EXPECT_EQ(testing_support::ReadWholeFile(Dir() / "saves/5.lua"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat("saves/5.lua", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(leftovers(), 0);
+
+    // A script failing part-way, and a handle dropped unclosed, leave the old file.
+    EXPECT_NE(Run("local f = assert(io.open('saves\\\\5.lua', 'wb')) f:write('half') error('boom')"), "");
+    ASSERT_EQ(Run("local f = assert(io.open('saves\\\\5.lua', 'w')) f:write('dropped') f = nil"), "");
+    ASSERT_EQ(Run("collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(testing_support::ReadWholeFile(Dir() / "saves/5.lua"), "new");
+    EXPECT_EQ(leftovers(), 0) << "the dropped handles' temporary files are gone";
+
+    // "w+" reads back what it wrote; a new file appears only when closed.
+    ASSERT_EQ(Run("local f = assert(io.open('saves\\\\6.lua', 'w+b')) f:write('abc') f:seek('set') "
+                  "got = f:read('*a') exists = tostring(io.open('saves\\\\6.lua') ~= nil) f:close()"),
+              "");
+    EXPECT_EQ(Global("got"), "abc");
+    EXPECT_EQ(Global("exists"), "false");
+    EXPECT_EQ(testing_support::ReadWholeFile(Dir() / "saves/6.lua"), "abc");
+    // A handle still open when the state closes is dropped too (TearDown).
+    ASSERT_EQ(Run("pending = assert(io.open('saves\\\\6.lua', 'wb')) pending:write('never')"), "");
 }
 
 TEST_F(LuaFileHooksTest, IoLinesInputAndOutputUseTheResolver) {

@@ -2,10 +2,18 @@
 // exit status and message boxes of the ways a start can fail.
 #include <gtest/gtest.h>
 
+#include <boost/archive/binary_oarchive.hpp>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "AppTestSupport.h"
+#include "game/app/ArchiveChecks.h"
+#include "game/app/CArchiveFile.h"
+#include "game/app/CProfileManager.h"
+#include "game/app/CRecords.h"
 #include "support/TempDir.h"
 
 using app_test::JoinedLines;
@@ -104,6 +112,12 @@ TEST_P(FailedStartProcess, ShowsItsBoxOnceAndExitsWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedStartProcess, ::testing::ValuesIn(kFailedStarts),
                          [](const ::testing::TestParamInfo<FailedStart>& tested) { return tested.param.name; });
 
+// The quit button of the main menu, once loading is long done.
+const char kQuitScript[] =
+    "300 move 400 440\n"
+    "301 down 400 440 0\n"
+    "302 up 400 440 0\n";
+
 TEST(GameProcess, TheShippedGameQuitsFromItsMenuWithStatusZero) {
     TempDir home, streams;
     // The quit button of the main menu, once loading is long done.
@@ -144,5 +158,126 @@ TEST_F(StartupProcess, ALogFileThatIsALinkIsNotWrittenThrough) {
     EXPECT_NE(std::string::npos,
               testing_support::ReadWholeFile(mWork / "stderr.txt").find("the log files could not be opened"));
 }
+
+}  // namespace
+
+namespace {
+
+// "saves\state" at start-up, on the shipped game: an intact file is read and
+// written again at exit; a damaged one does not lock the player out.
+class StateFileProcess : public ::testing::Test {
+protected:
+    std::string StateFile() const { return mHome / "Tennoc Briarwick/Pyx/saves/state"; }
+
+    // A state file holding one profile, "Ann", current.
+    static std::string GoodStateFile() {
+        tg::CProfileManager profiles;
+        profiles.CreateProfile("Ann");
+        profiles.SetCurrentProfile(0);
+        tg::CRecords records;
+        std::ostringstream stream(std::ios::binary);
+        {
+            boost::archive::binary_oarchive ar(stream, 0);
+            const tg::CProfileManager& p = profiles;
+            const tg::CRecords& r = records;
+            ar << p << r;
+        }
+        return tg::CArchiveFile::Encode(stream.str());
+    }
+    // The names of the profiles in a state file, or "damaged".
+    static std::string ProfilesIn(const std::string& file) {
+        std::string payload;
+        if (!tg::CArchiveFile::Decode(file, payload))
+            return "damaged";
+        tg::CProfileManager profiles;
+        tg::CRecords records;
+        try {
+            tg::LoadCheckedArchive(payload, [&](auto& ar) { ar >> profiles >> records; });
+        } catch (const std::exception& e) {
+            return std::string("damaged: ") + e.what();
+        }
+        std::string names;
+        for (int i = 0; i < profiles.EnumProfiles(); ++i)
+            names += (i ? " " : "") + profiles.GetProfile(i)->GetName();
+        return names;
+    }
+    void Put(const std::string& path, const std::string& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    ProcessResult Run() {
+        const std::string script = mStreams.Write("script.txt", kQuitScript);
+        return RunGame(app_test::GameDataDir(), mHome.Path(),
+                       {{"PYX_SCRIPT", script}, {"PYX_STEP_LIMIT", "5000"}});
+    }
+
+    TempDir mHome, mStreams;
+};
+
+TEST_F(StateFileProcess, AnIntactFileIsReadAndWrittenAgainAtExit) {
+    Put(StateFile(), GoodStateFile());
+    const ProcessResult r = Run();
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
+    EXPECT_EQ("Ann", ProfilesIn(testing_support::ReadWholeFile(StateFile())));
+    EXPECT_FALSE(std::filesystem::exists(StateFile() + ".damaged"));
+}
+
+struct DamagedState {
+    const char* name;
+    std::string (*damage)(const std::string& good);
+    const char* reason;  // the container's words in the box
+    bool asideTaken;     // "state.damaged" exists already
+};
+
+std::string Truncated(const std::string& good) { return good.substr(0, good.size() / 2); }
+std::string BitFlipped(const std::string& good) {
+    std::string d = good;
+    d[d.size() - 5] = static_cast<char>(d[d.size() - 5] ^ 0x04);
+    return d;
+}
+std::string Emptied(const std::string&) { return ""; }
+
+const DamagedState kDamagedStates[] = {
+    {"Truncated", &Truncated, "its length is wrong", false},
+    {"BitFlipped", &BitFlipped, "its checksum is wrong", false},
+    {"Empty", &Emptied, "the file is empty", false},
+    {"EmptyWithAnEarlierDamagedFile", &Emptied, "the file is empty", true},
+};
+
+void PrintTo(const DamagedState& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStateProcess : public StateFileProcess, public ::testing::WithParamInterface<DamagedState> {};
+
+TEST_P(DamagedStateProcess, IsKeptAsideAndTheGameStartsAfresh) {
+    const DamagedState& c = GetParam();
+    const std::string damaged = c.damage(GoodStateFile());
+    Put(StateFile(), damaged);
+    if (c.asideTaken)
+        Put(StateFile() + ".damaged", "an earlier one");
+    const std::string aside = StateFile() + (c.asideTaken ? ".damaged1" : ".damaged");
+
+    const ProcessResult r = Run();
+    EXPECT_EQ(0, r.status) << r.err;
+    const std::string box = "message box: Message: The save file \"" + StateFile() + "\" is damaged (" +
+                            c.reason + ") and cannot be loaded.\\nThe file was kept as \"" + aside +
+                            "\". The game starts with no profiles and empty score tables.";
+    const size_t at = r.err.find(box);
+    EXPECT_NE(std::string::npos, at) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("message box:", at + 1)) << "one box only:\n" << r.err;
+    // The damaged bytes are kept as they were; the game played on, quit
+    // from its menu and wrote a whole file of its own.
+    ASSERT_TRUE(std::filesystem::exists(aside));
+    EXPECT_TRUE(testing_support::ReadWholeFile(aside) == damaged);
+    if (c.asideTaken) {
+        EXPECT_EQ("an earlier one", testing_support::ReadWholeFile(StateFile() + ".damaged"));
+    }
+    EXPECT_EQ("", ProfilesIn(testing_support::ReadWholeFile(StateFile()))) << "whole, and empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedStateProcess, ::testing::ValuesIn(kDamagedStates),
+                         [](const ::testing::TestParamInfo<DamagedState>& tested) {
+                             return tested.param.name;
+                         });
 
 }  // namespace

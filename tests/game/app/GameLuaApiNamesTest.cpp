@@ -49,6 +49,7 @@ struct NameRow {
 const std::vector<NameRow>& Names() {
     static const std::vector<NameRow> names = {
         // The game's own module.
+        {"ConvertToCGame", Kind::Function},
         {"load_constants", Kind::Function},
         {"SexyMusicInterface",
          Kind::Class,
@@ -58,6 +59,7 @@ const std::vector<NameRow>& Names() {
          {},
          "application.mMusicInterface"},
         {"CAppState", Kind::Class, "CLuaWindow", {"SetPause", "IsPaused", "GotFocus", "LostFocus"}},
+        {"CGame", Kind::Class, "CAppState", {"SetNeedSaving"}, {}, "CGame(nil, nil)"},
         {"CMainMenu", Kind::Class, "CAppState", {}, {}, "CMainMenu(nil, nil)"},
         {"keycodes", Kind::Class, "", {}, {{"KEYCODE_SPACE", 32}}},
         {"get_number", Kind::Function},
