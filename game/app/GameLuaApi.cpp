@@ -21,8 +21,13 @@
 #include "game/app/CRecords_lua.h"
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
+#include "game/board/CFillShape_lua.h"
 #include "game/board/CGame_lua.h"
 #include "game/board/CMainMenu_lua.h"
+#include "game/board/CMaskMoveAction_lua.h"
+#include "game/board/CShapeParticleNode_lua.h"
+#include "game/board/CShape_lua.h"
+#include "game/board/CSwitchShape_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -60,9 +65,13 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindCAppState(),
         LuaBindCGame(),
         LuaBindCMainMenu(),
+        LuaBindCShape(),
+        LuaBindCSwitchShape(),
+        LuaBindCFillShape(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
-        LuaBindConstantsGetters()
+        LuaBindConstantsGetters(),
+        LuaBindPurgeShapes()
     ];
 
     RegisterParticleLuaBindings(machine);
@@ -76,6 +85,13 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     kv::graphics::RegisterParticleLuaBindings(machine);
+    // The particle kinds that need the board's shapes; the factory comes
+    // after its class, so that it takes the class's global name.
+    luabind::module(L)[
+        kv::graphics::LuaBindCShapeParticleNode(),
+        kv::graphics::LuaBindCMaskMoveAction(),
+        kv::graphics::LuaBindShapeParticleNodeFactories()
+    ];
     luabind::module(L)[LuaBindSexySexyAppBase()];
 }
 
