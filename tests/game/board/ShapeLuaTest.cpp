@@ -34,7 +34,7 @@ class ShapeLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         L = mMachine.GetState();
-        tg::RegisterGameLuaBindings(mMachine);
+        tg::RegisterLuaBindings(mMachine);
         luabind::module(L)[luabind::def("keep_shape", &KeepShape), luabind::def("kept_shape", &KeptShape)];
         kv::lua::GuardScriptReferences(L);
     }
