@@ -21,7 +21,10 @@
 #include "game/app/CRecords_lua.h"
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
+#include "game/board/CBonus_lua.h"
+#include "game/board/CHole_lua.h"
 #include "game/board/CMainMenu_lua.h"
+#include "game/board/CStripe_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -55,6 +58,9 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
         LuaBindCMainMenu(),
+        LuaBindCHole(),
+        LuaBindCBonus(),
+        LuaBindCStripe(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
     ];
