@@ -168,7 +168,9 @@ void CStripe::UpdateF(float dt) {
 
     if (mGreyTime > mGreyElapsed) {
         mGreyElapsed += dt;
-        if (mGreyElapsed > mGreyTime) {
+        // Reaching the fade's length is full strength: with steps that
+        // divide it exactly the elapsed time never exceeds it.
+        if (mGreyElapsed >= mGreyTime) {
             mGreyDone = true;
             mGreyElapsed = mGreyTime;
         }

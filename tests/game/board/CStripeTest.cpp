@@ -121,7 +121,8 @@ TEST_F(StripeTest, InsertHoleLinesTheHolesUpAndHandsOnTheMachine) {
 TEST_F(StripeTest, ScrollingMovesTheHolesAndWrapsThemAround) {
     // Parts of 64 x 64 for this one: a picture 192 wide.
     CStripe::ResetStripes();
-    CStripe::LoadStripes(mWorld.Dir().Write("big.xml", "<data><stripe_part image=\"IMAGE_T_PART_64\"/></data>"));
+    CStripe::LoadStripes(
+        mWorld.Dir().Write("big.xml", "<data><stripe_part image=\"IMAGE_T_PART_64\"/></data>"));
     auto stripe = MakeStripe(50, {4, 4, 4}, 64, 64);
     stripe->GenerateImage();
     ASSERT_EQ(192, stripe->GetPictureWidth());
@@ -301,8 +302,49 @@ TEST_F(StripeTest, AnInsertedShapeIsBakedIntoThePictureAtItsSlot) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 24; ++x)
             if (x < 8 || x >= 16) {
-                ASSERT_EQ(before[static_cast<size_t>(y * 24 + x)], At(*picture, x, y)) << "at " << x << ", " << y;
+                ASSERT_EQ(before[static_cast<size_t>(y * 24 + x)], At(*picture, x, y))
+                    << "at " << x << ", " << y;
             }
+}
+
+TEST_F(StripeTest, TheGreyEffectFadesInAGreySnapshotOfTheStripe) {
+    auto stripe = MakeStripe(10, {4, 4});
+    stripe->GenerateImage();
+    stripe->StartMoving();
+    Run(*stripe, 20);
+    ASSERT_FLOAT_EQ(2, stripe->GetOffset());
+    stripe->StartGrayscale(100);
+    Sexy::Image* picture = stripe->GetPicture();
+    Sexy::Image* colour = stripe->GetColourCopy();
+    Sexy::Image* grey = stripe->GetGreyCopy();
+    ASSERT_NE(nullptr, colour);
+    ASSERT_NE(nullptr, grey);
+    ASSERT_EQ(16, grey->GetWidth());
+    // The copies sit at offset - W + 1 = -13 and offset - 1 = 1.
+    for (int x = 0; x < 16; ++x) {
+        const uint32_t seen = At(*picture, x < 1 ? x + 13 : x - 1, 0);
+        ASSERT_EQ(seen, At(*colour, x, 0)) << x;
+        const uint32_t r = (seen >> 16) & 255, g = (seen >> 8) & 255, b = seen & 255;
+        const uint32_t mean = (r + g + b) / 3;
+        ASSERT_EQ((seen & 0xFF000000u) | mean << 16 | mean << 8 | mean, At(*grey, x, 0)) << x;
+    }
+    Run(*stripe, 9);
+    EXPECT_FALSE(stripe->IsGreyDone());
+    Run(*stripe, 1);
+    EXPECT_TRUE(stripe->IsGreyDone()) << "100 ms of 100";
+    EXPECT_EQ(100, stripe->GetGreyElapsed());
+    Run(*stripe, 1);
+    EXPECT_EQ(100, stripe->GetGreyElapsed());
+    const auto drawn = stripe_test::Render(*stripe, 16, 4);
+    EXPECT_EQ(At(*grey, 5, 2), At(*drawn, 5, 2)) << "at full strength the grey copy covers the stripe";
+
+    // A fade of no length is at full strength at once.
+    auto sudden = MakeStripe(10, {4, 4});
+    sudden->GenerateImage();
+    sudden->StartGrayscale(0);
+    Run(*sudden, 3);
+    const auto suddenDrawn = stripe_test::Render(*sudden, 16, 4);
+    EXPECT_EQ(At(*sudden->GetGreyCopy(), 5, 2), At(*suddenDrawn, 5, 2));
 }
 
 TEST_F(StripeTest, FreeHoleQueriesCountMarkedHolesAndCanAskForVisibleOnes) {
@@ -367,10 +409,12 @@ TEST_F(StripeClickTest, APressAndAReleaseOverAHoleBothAskTheScript) {
         int x, y, button;
         const char* calls;
     } cases[] = {
-        {101, 51, 0, "0;"},  {115, 53, 1, "1;"}, {123, 50, 0, "2;"},
-        {115, 53, 2, ""},    // the middle button
-        {99, 51, 0, ""},     // outside the stripe
-        {124, 51, 0, ""},    // right edge excluded
+        {101, 51, 0, "0;"},
+        {115, 53, 1, "1;"},
+        {123, 50, 0, "2;"},
+        {115, 53, 2, ""},   // the middle button
+        {99, 51, 0, ""},    // outside the stripe
+        {124, 51, 0, ""},   // right edge excluded
     };
     for (const Case& c : cases) {
         ASSERT_EQ("", testing_support::RunChunk(mMachine.GetState(), "calls = ''"));

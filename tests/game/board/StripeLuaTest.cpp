@@ -66,6 +66,26 @@ TEST_F(StripeLuaTest, HolesTakeBonusesAndFlash) {
     EXPECT_EQ("none false coins true 10 false 255", GlobalText(L(), "out"));
 }
 
+TEST_F(StripeLuaTest, AScriptPutsShapesIntoHoles) {
+    ASSERT_EQ("", RunChunk(L(), R"(
+        stripe = CStripe(10)
+        local hole = CHole(1)
+        hole:Resize(8, 4)
+        stripe:InsertHole(hole)
+        stripe:Resize(8, 4)
+        stripe:GenerateImage()
+        local h = stripe:GetHole(0)
+        local shape = CShape(1, CColor(20, 40, 200, 255))
+        out = tostring(h:InsertShape(shape)) .. " " .. tostring(h:InsertShape(shape)) .. " " ..
+              tostring(h:Empty()) .. " " .. h:GetShapeColor().mBlue .. " " .. tostring(stripe:IsFullStripe())
+        local marked = CHole(2)
+        marked:Mark()
+        out = out .. " " .. tostring(marked:InsertShape(CShape(2, CColor(1, 1, 1, 255)))) .. " " ..
+              tostring(marked:InsertShapeInMarked(CShape(2, CColor(1, 1, 1, 255))))
+    )"));
+    EXPECT_EQ("true false false 200 true false true", GlobalText(L(), "out"));
+}
+
 TEST_F(StripeLuaTest, AHoleOfAStripeThatIsGoneIsALuaError) {
     ASSERT_EQ("", RunChunk(L(), R"(
         local stripe = CStripe(10)
