@@ -435,4 +435,14 @@ TEST_F(StripeClickTest, AMarkedHoleOrAStripeWithoutAMachineCallsNothing) {
     EXPECT_EQ("", Calls());
 }
 
+TEST_F(StripeClickTest, AFailingScriptGoesToTheMachinesErrorHandler) {
+    ASSERT_EQ("", testing_support::RunChunk(mMachine.GetState(), R"(
+        function on_insert_shape_in_stripe(stripe, hole) error("no room") end)"));
+    platform::ClearMessageBoxLog();
+    EXPECT_FALSE(mStripe->MouseDown(101, 51, 0, 0));
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::string::npos, boxes.back().find("no room")) << boxes.back();
+}
+
 }  // namespace
