@@ -61,8 +61,8 @@ CBonus::CBonus(float fadeInTime, float fadeOutTime, float lifeTime, const std::s
     UpdateImage();
     const GlowDefinition& glow = Data().definition;
     mGlowAngle = static_cast<float>(platform::Rand() % 1000) / 1000 * kTwoPi;
-    const float magnitude =
-        glow.minRotSpeed + static_cast<float>(platform::Rand() % 1000) / 1000 * (glow.maxRotSpeed - glow.minRotSpeed);
+    const float magnitude = glow.minRotSpeed + static_cast<float>(platform::Rand() % 1000) / 1000 *
+                                                   (glow.maxRotSpeed - glow.minRotSpeed);
     mGlowSpeed = (platform::Rand() % 2 == 1) ? magnitude : -magnitude;
     mGlowScale = glow.minScale;
 }
@@ -106,8 +106,9 @@ void CBonus::UpdateF(float dt) {
     mGlowAngle += dt * mGlowSpeed / 1000;
     // A scale period of 0 cannot pulse: the glow keeps its smallest size.
     if (glow.scalePeriod != 0) {
-        const float phase = static_cast<float>(std::fmod(std::trunc(static_cast<double>(mTimer)), glow.scalePeriod)) /
-                            static_cast<float>(glow.scalePeriod) * kTwoPi;
+        const float phase =
+            static_cast<float>(std::fmod(std::trunc(static_cast<double>(mTimer)), glow.scalePeriod)) /
+            static_cast<float>(glow.scalePeriod) * kTwoPi;
         mGlowScale = glow.minScale + (std::cos(phase) + 1) * (glow.maxScale - glow.minScale) * 0.5f;
     } else {
         mGlowScale = glow.minScale;
@@ -146,7 +147,8 @@ void CBonus::LoadBonuses(const std::string& path) {
     BonusData& data = Data();
     try {
         kv::CXmlTable file;
-        for (const char* column : {"image", "min_rot_speed", "max_rot_speed", "min_scale", "max_scale", "scale_period"})
+        for (const char* column :
+             {"image", "min_rot_speed", "max_rot_speed", "min_scale", "max_scale", "scale_period"})
             file.AddColumn(kGlowTable, column, "");
         file.AddColumn(kBonusTable, "id", "none");
         file.AddColumn(kBonusTable, "image", "");
@@ -160,8 +162,8 @@ void CBonus::LoadBonuses(const std::string& path) {
         if (file.GetRowCount(kGlowTable) > 0) {
             std::string image;
             GlowDefinition glow;
-            file.GetRow(kGlowTable, 0, image, glow.minRotSpeed, glow.maxRotSpeed, glow.minScale, glow.maxScale,
-                        glow.scalePeriod);
+            file.GetRow(kGlowTable, 0, image, glow.minRotSpeed, glow.maxRotSpeed, glow.minScale,
+                        glow.maxScale, glow.scalePeriod);
             glow.minRotSpeed *= kDegreesToRadians;
             glow.maxRotSpeed *= kDegreesToRadians;
             data.definition = glow;

@@ -74,8 +74,9 @@ void CHole::Flash(float period, const Sexy::Color& colour1, const Sexy::Color& c
     mFlashTime = 0;
     mFlashAmplitude = Sexy::Color((colour2.mRed - colour1.mRed) / 2, (colour2.mGreen - colour1.mGreen) / 2,
                                   (colour2.mBlue - colour1.mBlue) / 2, (colour2.mAlpha - colour1.mAlpha) / 2);
-    mFlashMiddle = Sexy::Color(colour1.mRed + mFlashAmplitude.mRed, colour1.mGreen + mFlashAmplitude.mGreen,
-                               colour1.mBlue + mFlashAmplitude.mBlue, colour1.mAlpha + mFlashAmplitude.mAlpha);
+    mFlashMiddle =
+        Sexy::Color(colour1.mRed + mFlashAmplitude.mRed, colour1.mGreen + mFlashAmplitude.mGreen,
+                    colour1.mBlue + mFlashAmplitude.mBlue, colour1.mAlpha + mFlashAmplitude.mAlpha);
 }
 
 void CHole::StopFlash(bool immediately) {

@@ -179,31 +179,31 @@ void CStripe::UpdateF(float dt) {
     const float w = static_cast<float>(GetPictureWidth());
     int v = 0;
     switch (mState) {
-    case moving:
-        v = mSpeed;
-        break;
-    case slowing_down:
-        mRampElapsed += dt;
-        // A ramp of no length is over at once.
-        v = mRampTime == 0 ? 0 : TruncateToInt((mRampTime - mRampElapsed) * static_cast<float>(mSpeed) / mRampTime);
-        if (mRampElapsed > mRampTime)
-            mState = stopped;
-        break;
-    case speeding_up:
-        if (mRampElapsed == 0) {
-            mSpeed = -mSpeed;
-            if (mSpeed < 0)
-                mOffset -= w;
-            else if (mSpeed > 0)
-                mOffset += w;
-        }
-        mRampElapsed += dt;
-        v = mRampTime == 0 ? mSpeed : TruncateToInt(static_cast<float>(mSpeed) * mRampElapsed / mRampTime);
-        if (mRampTime <= mRampElapsed)
-            mState = moving;
-        break;
-    default:
-        break;
+        case moving: v = mSpeed; break;
+        case slowing_down:
+            mRampElapsed += dt;
+            // A ramp of no length is over at once.
+            v = mRampTime == 0
+                    ? 0
+                    : TruncateToInt((mRampTime - mRampElapsed) * static_cast<float>(mSpeed) / mRampTime);
+            if (mRampElapsed > mRampTime)
+                mState = stopped;
+            break;
+        case speeding_up:
+            if (mRampElapsed == 0) {
+                mSpeed = -mSpeed;
+                if (mSpeed < 0)
+                    mOffset -= w;
+                else if (mSpeed > 0)
+                    mOffset += w;
+            }
+            mRampElapsed += dt;
+            v = mRampTime == 0 ? mSpeed
+                               : TruncateToInt(static_cast<float>(mSpeed) * mRampElapsed / mRampTime);
+            if (mRampTime <= mRampElapsed)
+                mState = moving;
+            break;
+        default: break;
     }
 
     mOffset += static_cast<float>(v) * dt / 1000;
@@ -266,8 +266,9 @@ void CStripe::Draw(Sexy::Graphics* g) {
                     DrawAt(g, picture, mSecondCopyX, r.mY);
             }
             // A fade of no length is at full strength at once.
-            const int alpha =
-                mGreyTime > 0 ? std::max(0, std::min(255, TruncateToInt(mGreyElapsed * 255 / mGreyTime))) : 255;
+            const int alpha = mGreyTime > 0
+                                  ? std::max(0, std::min(255, TruncateToInt(mGreyElapsed * 255 / mGreyTime)))
+                                  : 255;
             g->SetColorizeImages(true);
             g->SetColor(Sexy::Color(255, 255, 255, alpha));
             DrawAt(g, mGreyCopy.get(), r.mX, r.mY);
@@ -320,7 +321,8 @@ void CStripe::GenerateImage() {
     const int partW = data.parts.front()->GetWidth();
     const int partH = data.parts.front()->GetHeight();
     auto picture = std::make_unique<Sexy::MemoryImage>();
-    if (partW <= 0 || partH <= 0 || n > Sexy::MemoryImage::kMaxSide / partW || !picture->Create(n * partW, partH))
+    if (partW <= 0 || partH <= 0 || n > Sexy::MemoryImage::kMaxSide / partW ||
+        !picture->Create(n * partW, partH))
         return;
     const int width = n * partW;
     {
@@ -370,10 +372,13 @@ void CStripe::GenerateImage() {
                     const int offset = static_cast<int>(glyphs.offset);
                     for (unsigned k = 0; k < glyphs.number; ++k) {
                         const int x = i * partW + static_cast<int>(k) * step;
-                        const int top = static_cast<int>(static_cast<unsigned>(platform::Rand()) % glyphs.split);
+                        const int top =
+                            static_cast<int>(static_cast<unsigned>(platform::Rand()) % glyphs.split);
                         g.DrawImage(glyph, x, offset, Sexy::Rect(top * cellW, 0, cellW, glyphH));
-                        const int bottom = static_cast<int>(static_cast<unsigned>(platform::Rand()) % glyphs.split);
-                        g.DrawImage(glyph, x, partH - glyphH - offset, Sexy::Rect(bottom * cellW, 0, cellW, glyphH));
+                        const int bottom =
+                            static_cast<int>(static_cast<unsigned>(platform::Rand()) % glyphs.split);
+                        g.DrawImage(glyph, x, partH - glyphH - offset,
+                                    Sexy::Rect(bottom * cellW, 0, cellW, glyphH));
                     }
                 }
             }

@@ -33,9 +33,8 @@ TEST_F(BonusTest, ConstructedWithTimesItFadesLivesFadesAndSwitchesOff) {
         float ms;
         int alpha;
         bool enabled;
-    } cases[] = {{10, 5, true},     {250, 127, true},   {490, 249, true},  {500, 255, true},
-                 {1000, 255, true}, {2500, 255, true},  {2750, 127, true}, {2990, 5, true},
-                 {3000, 0, true},   {3010, 0, false}};
+    } cases[] = {{10, 5, true},     {250, 127, true},  {490, 249, true}, {500, 255, true}, {1000, 255, true},
+                 {2500, 255, true}, {2750, 127, true}, {2990, 5, true},  {3000, 0, true},  {3010, 0, false}};
     for (const Case& c : cases) {
         RunTo(bonus, c.ms);
         SCOPED_TRACE(c.ms);
@@ -81,9 +80,10 @@ TEST_F(BonusTest, TheGlowTurnsAtARandomSpeedAndPulsesBetweenItsScales) {
 
 TEST_F(BonusTest, AScalePeriodOfZeroKeepsTheSmallestGlow) {
     CBonus::ResetBonuses();
-    CBonus::LoadBonuses(mWorld.Dir().Write(
-        "zero.xml", "<data><bonus_glow image=\"IMAGE_T_GLOW\" min_scale=\"0.25\" max_scale=\"1\"/>"
-                    "<bonus id=\"coins\" image=\"IMAGE_T_BONUS\"/></data>"));
+    CBonus::LoadBonuses(
+        mWorld.Dir().Write("zero.xml",
+                           "<data><bonus_glow image=\"IMAGE_T_GLOW\" min_scale=\"0.25\" max_scale=\"1\"/>"
+                           "<bonus id=\"coins\" image=\"IMAGE_T_BONUS\"/></data>"));
     EXPECT_EQ(0, CBonus::GetGlowDefinition().scalePeriod);
     CBonus bonus(0, 0, 1000, "coins");
     bonus.UpdateF(10);
@@ -119,11 +119,13 @@ TEST_F(BonusTest, ADefaultBonusIsOffAndLooksNothingUp) {
 
 TEST_F(BonusTest, TheTableIsReadOnceForEveryIdAndTheGlowInRadians) {
     CBonus::LoadBonuses(mWorld.Dir().Write(
-        "second.xml", "<data><bonus id=\"coins\" image=\"IMAGE_T_GLOW\"/><bonus id=\"late\" image=\"IMAGE_T_GLOW\"/>"
-                      "</data>"));
+        "second.xml",
+        "<data><bonus id=\"coins\" image=\"IMAGE_T_GLOW\"/><bonus id=\"late\" image=\"IMAGE_T_GLOW\"/>"
+        "</data>"));
     EXPECT_EQ("IMAGE_T_BONUS", CBonus::GetBonusImageId("coins")) << "a second read keeps the first image";
     EXPECT_EQ("IMAGE_T_GLOW", CBonus::GetBonusImageId("late"));
-    EXPECT_FLOAT_EQ(60 * 0.017452778f, CBonus::GetGlowDefinition().minRotSpeed) << "the first read's glow stays";
+    EXPECT_FLOAT_EQ(60 * 0.017452778f, CBonus::GetGlowDefinition().minRotSpeed)
+        << "the first read's glow stays";
     EXPECT_EQ("IMAGE_T_GLOW", CBonus::GetGlowImage().GetImageId());
     EXPECT_TRUE(CBonus::GetGlowImage().GetFlags() & kv::gui::CImage::center_pos);
 

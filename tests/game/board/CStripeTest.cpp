@@ -409,12 +409,9 @@ TEST_F(StripeClickTest, APressAndAReleaseOverAHoleBothAskTheScript) {
         int x, y, button;
         const char* calls;
     } cases[] = {
-        {101, 51, 0, "0;"},
-        {115, 53, 1, "1;"},
-        {123, 50, 0, "2;"},
-        {115, 53, 2, ""},   // the middle button
-        {99, 51, 0, ""},    // outside the stripe
-        {124, 51, 0, ""},   // right edge excluded
+        {101, 51, 0, "0;"}, {115, 53, 1, "1;"}, {123, 50, 0, "2;"}, {115, 53, 2, ""},  // the middle button
+        {99, 51, 0, ""},                                                               // outside the stripe
+        {124, 51, 0, ""},                                                              // right edge excluded
     };
     for (const Case& c : cases) {
         ASSERT_EQ("", testing_support::RunChunk(mMachine.GetState(), "calls = ''"));

@@ -116,7 +116,8 @@ TEST_F(StripeArchiveTest, AStripeSavedMidRampGoesOnIdentically) {
     EXPECT_EQ(loaded.get(), loaded->GetHole(0)->GetParent());
     EXPECT_EQ(CHole::baked, loaded->GetHole(0)->GetState());
     EXPECT_TRUE(loaded->GetHole(1)->IsMarked());
-    EXPECT_EQ(loaded->GetHole(2), loaded->GetHole(2)->GetBonus()->GetParent()) << "the bonus is the hole's child";
+    EXPECT_EQ(loaded->GetHole(2), loaded->GetHole(2)->GetBonus()->GetParent())
+        << "the bonus is the hole's child";
     EXPECT_EQ("IMAGE_T_BONUS", loaded->GetHole(2)->GetBonus()->GetImage().GetImageId());
 
     RunSideBySide(*stripe, *loaded, 60);  // the ramp ends

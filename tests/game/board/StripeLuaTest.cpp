@@ -56,8 +56,8 @@ TEST_F(StripeLuaTest, HolesTakeBonusesAndFlash) {
         local bonus = CBonus(100, 100, 1000, "coins")
         hole:SetBonus(bonus)
         local shown = hole:GetBonus()
-        out = out .. " " .. shown:GetBonusID() .. " " .. tostring(shown:IsEnabled()) .. " " .. shown:GetRect().mX ..
-              " " .. tostring(CBonus():IsEnabled())
+        out = out .. " " .. shown:GetBonusID() .. " " .. tostring(shown:IsEnabled()) .. " " ..
+              shown:GetRect().mX .. " " .. tostring(CBonus():IsEnabled())
         hole:Flash(200, CColor(0, 0, 0, 255), CColor(255, 255, 255, 255))
         hole:StopFlash(true)
         local c = hole:GetShapeColor()

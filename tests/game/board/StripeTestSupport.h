@@ -44,7 +44,8 @@ constexpr uint32_t kGlyph1 = 0xFF0000FFu;
 
 const char kShapes[] =
     "<?xml version=\"1.0\"?>\n<data>\n"
-    "  <shape id=\"1\" image=\"IMAGE_T_SHAPE\" hole=\"IMAGE_T_HOLE\" border=\"IMAGE_T_BORDER\" mask=\"IMAGE_T_MASK\"/>\n"
+    "  <shape id=\"1\" image=\"IMAGE_T_SHAPE\" hole=\"IMAGE_T_HOLE\" border=\"IMAGE_T_BORDER\" "
+    "mask=\"IMAGE_T_MASK\"/>\n"
     "  <shape id=\"2\" image=\"IMAGE_T_SHAPE\" mask=\"IMAGE_T_SMALL_MASK\"/>\n"
     "  <shape id=\"3\" image=\"IMAGE_T_SHAPE\" border=\"IMAGE_T_NOBODY\"/>\n"
     "  <shape id=\"4\"/>\n"
@@ -132,8 +133,8 @@ public:
 
 private:
     testing_support::TempDir mDir;
-    std::unique_ptr<Sexy::MemoryImage> mPartA, mPartB, mPart64, mMask, mSmallMask, mHole, mBorder, mShape, mGlyphs,
-        mGlow, mBonus, mWideBonus;
+    std::unique_ptr<Sexy::MemoryImage> mPartA, mPartB, mPart64, mMask, mSmallMask, mHole, mBorder, mShape,
+        mGlyphs, mGlow, mBonus, mWideBonus;
     gui_test::Resources mResources;
 };
 
@@ -144,7 +145,9 @@ inline std::vector<std::string> BoxTexts() {
     return texts;
 }
 
-inline uint32_t At(const Sexy::Image& image, int x, int y) { return image.GetBits()[y * image.GetWidth() + x]; }
+inline uint32_t At(const Sexy::Image& image, int x, int y) {
+    return image.GetBits()[y * image.GetWidth() + x];
+}
 
 // The widget drawn into a fresh transparent picture.
 template <class Widget>
