@@ -21,12 +21,15 @@
 #include "game/app/CRecords_lua.h"
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
+#include "game/board/CBonus_lua.h"
 #include "game/board/CFillShape_lua.h"
 #include "game/board/CGame_lua.h"
+#include "game/board/CHole_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "game/board/CMaskMoveAction_lua.h"
 #include "game/board/CShapeParticleNode_lua.h"
 #include "game/board/CShape_lua.h"
+#include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "platform/ShellOpen.h"
 
@@ -68,6 +71,9 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindCShape(),
         LuaBindCSwitchShape(),
         LuaBindCFillShape(),
+        LuaBindCHole(),
+        LuaBindCBonus(),
+        LuaBindCStripe(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),
