@@ -388,7 +388,7 @@ TEST_F(StripeTest, HolesOfAnIdFlashAndStopTogether) {
 class StripeClickTest : public StripeTest {
 protected:
     void SetUp() override {
-        tg::RegisterGameLuaBindings(mMachine);
+        tg::RegisterLuaBindings(mMachine);
         ASSERT_EQ("", testing_support::RunChunk(mMachine.GetState(), R"(
             calls = ""
             function on_insert_shape_in_stripe(stripe, hole)

@@ -20,7 +20,7 @@ namespace {
 
 class StripeLuaTest : public ::testing::Test {
 protected:
-    void SetUp() override { tg::RegisterGameLuaBindings(mMachine); }
+    void SetUp() override { tg::RegisterLuaBindings(mMachine); }
     lua_State* L() { return mMachine.GetState(); }
 
     stripe_test::StripeWorld mWorld;
