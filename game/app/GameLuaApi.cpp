@@ -21,7 +21,10 @@
 #include "game/app/CRecords_lua.h"
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
+#include "game/board/CCursor_lua.h"
+#include "game/board/CDiscard_lua.h"
 #include "game/board/CMainMenu_lua.h"
+#include "game/board/CPipeline_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -51,10 +54,14 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     kv::gui::RegisterToolkitLuaBindings(machine);
 
     luabind::module(L)[
+        LuaBindConvertToCPipeline(),
+        LuaBindConvertToCDiscard(),
         LuaBindConstantsRegistry(),
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
         LuaBindCMainMenu(),
+        LuaBindCPipeline(),
+        LuaBindCDiscard(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
     ];
@@ -63,7 +70,9 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[LuaBindSexySexyAppBase()];
 
     luabind::module(L)[
+        LuaBindConvertToCCursor(),
         LuaBindCSceneLoader(),
+        LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),
         luabind::def("play_sound", &PlaySoundByName),
         luabind::def("play_sound", &PlaySoundById),
