@@ -1,3 +1,4 @@
 [crc]
-constants.xml=1871619022
-resources.xml=1131230316
+constants.xml=1664403470
+resources.xml=454288663
+shapes.xml=2718608287

@@ -23,8 +23,13 @@
 #include "game/app/SexyAppBase_lua.h"
 #include "game/board/CCursor_lua.h"
 #include "game/board/CDiscard_lua.h"
+#include "game/board/CFillShape_lua.h"
 #include "game/board/CMainMenu_lua.h"
+#include "game/board/CMaskMoveAction_lua.h"
 #include "game/board/CPipeline_lua.h"
+#include "game/board/CShapeParticleNode_lua.h"
+#include "game/board/CShape_lua.h"
+#include "game/board/CSwitchShape_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -60,13 +65,24 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
         LuaBindCMainMenu(),
+        LuaBindCShape(),
+        LuaBindCSwitchShape(),
+        LuaBindCFillShape(),
         LuaBindCPipeline(),
         LuaBindCDiscard(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
-            .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)]
+            .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
+        LuaBindPurgeShapes()
     ];
 
     kv::graphics::RegisterParticleLuaBindings(machine);
+    // The particle kinds that need the board's shapes; the factory comes
+    // after its class, so that it takes the class's global name.
+    luabind::module(L)[
+        kv::graphics::LuaBindCShapeParticleNode(),
+        kv::graphics::LuaBindCMaskMoveAction(),
+        kv::graphics::LuaBindShapeParticleNodeFactories()
+    ];
     luabind::module(L)[LuaBindSexySexyAppBase()];
 
     luabind::module(L)[

@@ -497,8 +497,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Desktops,
 
 TEST(StartupLoadersTest, EachPhaseRunsItsLoadersInTheOrderTheyWereAdded) {
     using Phase = tg::CStartupLoaders::Phase;
-    for (Phase p : {Phase::InitTables, Phase::WidgetKeywords, Phase::LoadingCompleted, Phase::Exit})
-        EXPECT_TRUE(tg::CStartupLoaders::Instance().GetNames(p).empty()) << "nothing registers yet";
+    // The program's list: the shape table comes first once loading has
+    // completed, then the fill-shape settings that need it.
+    const std::vector<std::string> completed = tg::CStartupLoaders::Instance().GetNames(Phase::LoadingCompleted);
+    ASSERT_LE(2u, completed.size());
+    EXPECT_EQ("shapes", completed[0]);
+    EXPECT_EQ("fill_shape", completed[1]);
     tg::CStartupLoaders loaders;
     std::string order;
     loaders.Add(Phase::Exit, "first", [&] { order += "1"; });
