@@ -10,6 +10,7 @@
 #include "BoardTestSupport.h"
 #include "framework/gui/CBaseWidget.h"
 #include "framework/lua/CLua.h"
+#include "game/app/GameLuaApi.h"
 #include "game/board/CCursor.h"
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         platform::ClearMessageBoxLog();
         tg::constants_registry().GetGroup("pipeline") = {{"speed", "100"}, {"offset", "10"}};
-        board_test::RegisterBoardLua(mLua);
+        tg::RegisterGameLuaBindings(mLua);
         L = mLua.GetState();
         pipeline = boost::make_shared<tg::CPipeline>(mTemplates.Get("<p width='400'/>", "p"));
         cursor = boost::make_shared<tg::CCursor>(mTemplates.Get("<c/>", "c"));

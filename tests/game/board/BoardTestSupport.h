@@ -9,7 +9,6 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/shared_ptr.hpp>
 #include <boost/shared_ptr.hpp>
-#include <luabind/luabind.hpp>
 
 #include <sstream>
 #include <string>
@@ -18,10 +17,7 @@
 
 #include "framework/gui/CBaseWidget.h"
 #include "framework/gui/CLoader.h"
-#include "framework/lua/CLua.h"
 #include "game/app/CConstantsRegistry.h"
-#include "game/app/GameLuaApi.h"
-#include "game/board/CShape_lua.h"
 #include "game/board/CShape.h"
 #include "support/TempDir.h"
 
@@ -35,17 +31,6 @@ inline void LoadConstants(const std::string& group, const std::vector<std::pair<
         xml += "<constant group='" + group + "' name='" + value.first + "' value='" + value.second + "'/>\n";
     xml += "</data>\n";
     tg::constants_registry().Load(dir.Write("constants.xml", xml));
-}
-
-// The game's Lua API on the machine, the shape classes included.
-inline void RegisterBoardLua(kv::lua::CLua& machine) {
-    tg::RegisterGameLuaBindings(machine);
-    lua_State* L = machine.GetState();
-    lua_getglobal(L, "CShape");
-    const bool bound = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!bound)
-        luabind::module(L)[tg::LuaBindCShape()];
 }
 
 // A shape without a picture, of the given size, at (x, y).

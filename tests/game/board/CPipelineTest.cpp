@@ -10,6 +10,7 @@
 
 #include "BoardTestSupport.h"
 #include "framework/lua/CLua.h"
+#include "game/app/GameLuaApi.h"
 #include "game/app/CConstantsRegistry.h"
 #include "platform/MessageBox.h"
 #include "support/LuaChunk.h"
@@ -215,7 +216,7 @@ class PipelineClickTest : public PipelineTest {
 protected:
     void SetUp() override {
         PipelineTest::SetUp();
-        board_test::RegisterBoardLua(mLua);
+        tg::RegisterGameLuaBindings(mLua);
         ASSERT_EQ(testing_support::RunChunk(mLua.GetState(),
                                             "calls = ''\n"
                                             "function on_pickup_shape(p, s)\n"
