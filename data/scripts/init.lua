@@ -13,6 +13,7 @@ function init(app, agent, lua)
   if not loader then
     loader = CLoader(false)
     loader:LoadFile("templates\\menu.xml")
+    loader:LoadFile("templates\\game.xml")
   end
 end
 

@@ -17,7 +17,7 @@ function menu_init(menu, action, source)
 end
 
 function menu_play(menu, action, source)
-  show_state("play_screen")
+  application:ChangeState(CGame(loader:GetTemplate("game"), machine))
 end
 
 function menu_screen_mode(menu, action, source)
@@ -28,7 +28,20 @@ function menu_quit(menu, action, source)
   application:Shutdown()
 end
 
-function play_back(screen, action, source)
+-- The game state (templates\game.xml): the application calls these with the
+-- game and its player when a game starts and when a saved one is loaded, and
+-- on_game_focus when the window gains or loses the focus. The rules of play
+-- come here with the board.
+function init_and_start_game(game, player)
+end
+
+function init_game(game, player)
+end
+
+function on_game_focus(focused)
+end
+
+function game_back(game, action, source)
   show_main_menu()
 end
 

@@ -18,6 +18,7 @@
 #include "game/app/CDataFileCheck.h"
 #include "game/app/CStartupLoaders.h"
 #include "game/app/GameLuaApi.h"
+#include "game/board/GameWidgets.h"
 #include "platform/AppClock.h"
 #include "platform/FileAccess.h"
 #include "platform/KeyCodes.h"
@@ -243,7 +244,7 @@ void CApplication::OnInit() {
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::InitTables);
 
     RegisterGameLuaBindings(mLua);
-    kv::gui::RegisterStandardWidgetCreators();
+    RegisterGameWidgetCreators();
     CStartupLoaders::Instance().Run(CStartupLoaders::Phase::WidgetKeywords);
 
     if (lua_State* L = mLua.GetState()) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <boost/serialization/access.hpp>
+#include <boost/smart_ptr/enable_shared_from_this.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/split_member.hpp>
 
@@ -14,7 +15,10 @@ namespace tg {
 // The progress of one game: lives, level, score, coins, gifts, bought
 // amulets and completed bonus levels. The game state owns one and saves it
 // with the game; scripts can also keep it in a player file of its own.
-class CPlayer {
+// Owned through a shared pointer (the game's), a player reaches scripts as
+// a checked reference: a script that keeps it after its game is gone gets a
+// Lua error, not freed memory.
+class CPlayer : public boost::enable_shared_from_this<CPlayer> {
 public:
     // Gift kinds.
     static constexpr int gift_lotus = 0;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework/lua/LuaRef.h"
 #include "game/app/CPlayer.h"
 
 namespace tg {
@@ -25,9 +26,8 @@ void Load(CPlayer& player, const std::string& name) { Check(player.Load(name)); 
 }  // namespace
 
 luabind::scope LuaBindPlayer() {
-    using luabind::class_;
     using luabind::value;
-    return class_<CPlayer>("CPlayer")
+    return kv::lua::BindClass<CPlayer>("CPlayer")
         .enum_("constants")[value("gift_lotus", CPlayer::gift_lotus), value("gift_food", CPlayer::gift_food),
                             value("gift_aroma", CPlayer::gift_aroma)]
         .def("GetLives", &CPlayer::GetLives)

@@ -24,6 +24,7 @@
 #include "game/board/CCursor_lua.h"
 #include "game/board/CDiscard_lua.h"
 #include "game/board/CFillShape_lua.h"
+#include "game/board/CGame_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "game/board/CMaskMoveAction_lua.h"
 #include "game/board/CPipeline_lua.h"
@@ -61,9 +62,11 @@ void RegisterGameLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[
         LuaBindConvertToCPipeline(),
         LuaBindConvertToCDiscard(),
+        LuaBindConvertToCGame(),
         LuaBindConstantsRegistry(),
         LuaBindSexyMusicInterface(),
         LuaBindCAppState(),
+        LuaBindCGame(),
         LuaBindCMainMenu(),
         LuaBindCShape(),
         LuaBindCSwitchShape(),

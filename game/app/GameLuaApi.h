@@ -8,9 +8,9 @@ class CLua;
 namespace tg {
 
 // The game's Lua API on the machine's state, once at start-up: the toolkit's
-// registration first, then the game's classes and functions (the constants
-// functions, SexyMusicInterface, CAppState, CMainMenu, keycodes), the
-// particles' registration, SexySexyAppBase, then CSceneDefinition,
+// registration first, then the game's classes and functions (ConvertToCGame,
+// the constants functions, SexyMusicInterface, CAppState, CGame, CMainMenu,
+// keycodes), the particles' registration, SexySexyAppBase, then CSceneDefinition,
 // CSceneLoader, scene_loader, play_sound (by name and by id),
 // CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
 // CProfileManager, profile_manager, CProfile, CRecordsRecord, CRecords,

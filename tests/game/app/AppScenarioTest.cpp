@@ -10,6 +10,7 @@
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
+#include "game/board/CGame.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManager.h"
 #include "support/ReferenceImage.h"
@@ -61,7 +62,10 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
 
     Click(400, 288);  // Play
     app->StepTicks(1);
-    EXPECT_EQ("play_screen", StateId());
+    EXPECT_EQ("game", StateId()) << "Play starts a game";
+    EXPECT_TRUE(dynamic_cast<tg::CGame*>(app->GetCurrentState().get()));
+    Focus(false);  // the game's scripts hear of it ("on_game_focus")
+    Focus(true);
     Click(400, 440);  // Back
     app->StepTicks(1);
     EXPECT_EQ("main_menu", StateId());

@@ -1,0 +1,53 @@
+#include "game/board/GameWidgets.h"
+
+#include "framework/gui/CWidgetCreatorRegistry.h"
+
+namespace tg {
+
+namespace {
+
+// The game's keywords in their fixed order. Each widget class adds its line
+// to the table as it lands, for instance
+//   {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
+// in this order:
+//   "stripe_area"       CStripeArea
+//   "pipeline"          CPipeline
+//   "cursor"            CCursor
+//   "discard"           CDiscard
+//   "amulet_place"      CAmuletPlace
+//   "satisfaction_view" CSatisfactionView
+//   "god_place"         CGodPlace
+//   "life_scene"        CLifeScene
+//   "shop_button"       CShopButton
+//   "god_glow"          CGlowGodWidget
+struct GameCreator {
+    const char* keyword;
+    kv::gui::WidgetCreator creator;
+};
+const GameCreator kGameCreators[] = {
+    {nullptr, nullptr},  // end of the list
+};
+
+}  // namespace
+
+void RegisterGameWidgetCreators() {
+    kv::gui::RegisterStandardWidgetCreators();
+    static bool sRegistered = false;
+    if (sRegistered)
+        return;
+    kv::gui::CWidgetCreatorRegistry& registry = kv::gui::CWidgetCreatorRegistry::Instance();
+    for (const GameCreator& entry : kGameCreators)
+        if (entry.keyword)
+            registry.Register(entry.creator, entry.keyword);
+    sRegistered = true;
+}
+
+std::vector<std::string> GetGameWidgetKeywords() {
+    std::vector<std::string> keywords;
+    for (const GameCreator& entry : kGameCreators)
+        if (entry.keyword)
+            keywords.push_back(entry.keyword);
+    return keywords;
+}
+
+}  // namespace tg
