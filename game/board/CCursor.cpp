@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/app/CApplication.h"
-#include "game/board/FadeAlpha.h"
+#include "game/board/BoardHelpers.h"
 #include "platform/MessageBox.h"
 #include "platform/WidgetManager.h"
 
@@ -62,7 +62,7 @@ void CCursor::SetShape(const CShapePtr& shape) {
             return;
         }
         const CShapePtr carried = mShape;
-        RemoveWidget(carried);
+        ReleaseChild(*this, carried);
         mShape = boost::make_shared<CShape>(CShape::kNoShape, Sexy::Color(0, 0, 0, 255));
     } catch (const std::exception& e) {
         platform::ShowMessageBox(std::string(kSetShapeError) + e.what(), "Message");
@@ -73,7 +73,7 @@ void CCursor::ClearShape() {
     try {
         if (mShape) {
             const CShapePtr carried = mShape;
-            RemoveWidget(carried);
+            ReleaseChild(*this, carried);
         }
         mFadeTime = 0;
         mShape.reset();

@@ -11,6 +11,7 @@
 #include "game/app/CApplication.h"
 #include "game/app/CConstantsRegistry.h"
 #include "game/app/GameLuaApi.h"
+#include "game/board/BoardHelpers.h"
 #include "platform/Graphics.h"
 #include "platform/MessageBox.h"
 
@@ -84,7 +85,7 @@ void CDiscard::MakeParts() {
         // still held would never be taken away.
         const CShapePtr held = mDiscardedShape;
         mDiscardedShape.reset();
-        RemoveWidget(held);
+        ReleaseChild(*this, held);
     }
     // Parked one door height above the opening, hidden by the clipping.
     mDoor->MoveTo(mOpening.mX, mOpening.mY - mOpening.mHeight);
@@ -98,13 +99,13 @@ void CDiscard::Pause() {
 void CDiscard::DiscardShape(const CShapePtr& shape) {
     if (!mDoor || !shape)
         return;
-    if (shape != mDiscardedShape)
+    if (shape->GetParent() != this)
         CheckAddable(shape.get());
     mDoorTimer = 0;
     if (mDiscardedShape) {
         const CShapePtr held = mDiscardedShape;
         mDiscardedShape.reset();
-        RemoveWidget(held);
+        ReleaseChild(*this, held);
     }
     shape->SetLayer(mDoor->GetLayer() - 1);
     AddWidget(shape);
@@ -149,7 +150,7 @@ void CDiscard::MoveDoor() {
         if (mDiscardedShape) {
             const CShapePtr held = mDiscardedShape;
             mDiscardedShape.reset();
-            RemoveWidget(held);
+            ReleaseChild(*this, held);
         }
         y = mOpening.mY - (mDoorTimer - half) * mOpening.mHeight / half;
     }

@@ -9,7 +9,7 @@
 
 #include "framework/lua/CLua.h"
 #include "game/app/CConstantsRegistry.h"
-#include "game/board/FadeAlpha.h"
+#include "game/board/BoardHelpers.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(tg::CPipeline)
 
@@ -58,7 +58,7 @@ void CPipeline::RemoveShape(const CShape* shape) {
         if (it->get() == shape) {
             const CShapePtr held = *it;
             mShapes.erase(it);
-            RemoveWidget(held);
+            ReleaseChild(*this, held);
             return;
         }
 }
@@ -69,7 +69,7 @@ void CPipeline::RemoveShapeAt(int index) {
     auto it = std::next(mShapes.begin(), index);
     const CShapePtr held = *it;
     mShapes.erase(it);
-    RemoveWidget(held);
+    ReleaseChild(*this, held);
 }
 
 void CPipeline::Clear() {
@@ -77,7 +77,7 @@ void CPipeline::Clear() {
     mShapes.clear();
     mFadeTime = 0;
     for (const CShapePtr& shape : shapes)
-        RemoveWidget(shape);
+        ReleaseChild(*this, shape);
 }
 
 CShapePtr CPipeline::GetShape(int index) const {

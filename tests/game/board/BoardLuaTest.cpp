@@ -9,6 +9,7 @@
 
 #include "BoardTestSupport.h"
 #include "framework/gui/CBaseWidget.h"
+#include "framework/gui/GuiTestResources.h"
 #include "framework/lua/CLua.h"
 #include "game/app/GameLuaApi.h"
 #include "game/board/CCursor.h"
@@ -144,6 +145,38 @@ TEST_F(BoardLuaTest, TheCursorAndTheDiscardWorkFromScripts) {
     EXPECT_NE(Run("c:SetShape(d)"), "");
     EXPECT_NE(Run("d:DiscardShape(c)"), "");
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
+}
+
+// A script may take a shape off a widget's children itself; the widget's own
+// removal later must not fail (nor throw from inside an update).
+TEST_F(BoardLuaTest, AShapeTheScriptAlreadyTookOffIsNotRemovedTwice) {
+    const auto door = gui_test::MakeGradient(30, 20);
+    gui_test::Resources resources({{"IMAGE_DOOR", door.get(), ""}});
+    tg::constants_registry().GetGroup("discard")["door_time"] = "100";
+    discard = boost::make_shared<tg::CDiscard>(mTemplates.Get("<d image='IMAGE_DOOR'/>", "d"));
+    Expose("discard_widget", discard.get());
+    ASSERT_EQ(Run("p = ConvertToCPipeline(pipeline_widget)\n"
+                  "c = ConvertToCCursor(cursor_widget)\n"
+                  "d = ConvertToCDiscard(discard_widget)\n"
+                  "a = CShape(-1, CColor(0, 0, 0, 255))\n"
+                  "b = CShape(-1, CColor(0, 0, 0, 255))\n"
+                  "p:AddShape(a) p:AddShape(b)\n"
+                  "p:RemoveWidget(a) p:RemoveFirstShape()\n"
+                  "p:RemoveWidget(b) p:Clear()\n"
+                  "s = CShape(-1, CColor(0, 0, 0, 255))\n"
+                  "c:SetShape(s) c:RemoveWidget(s) c:ClearShape()\n"
+                  "d:DiscardShape(s) d:RemoveWidget(s)\n"),
+              "");
+    EXPECT_EQ(pipeline->EnumShapes(), 0);
+    EXPECT_FALSE(cursor->GetShape());
+    for (int tick = 0; tick < 10; ++tick)
+        discard->Update(10);
+    EXPECT_FALSE(discard->GetDiscardedShape());
+    // Discarding it again after the script took it off puts it back.
+    ASSERT_EQ(Run("d:DiscardShape(s)"), "");
+    EXPECT_EQ(discard->GetDiscardedShape()->GetParent(), discard.get());
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty());
+    tg::constants_registry().GetGroup("discard").erase("door_time");
 }
 
 TEST_F(BoardLuaTest, AWidgetThatIsGoneIsALuaErrorNotACrash) {
