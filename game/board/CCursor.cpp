@@ -106,7 +106,8 @@ void CCursor::UpdateF(float dt) {
     // An empty cursor has nothing to fade, but the fade still runs out.
     if (mShape)
         mShape->GetImage().SetColor(Sexy::Color(255, 255, 255, FadeAlpha(mFadeRemaining, mFadeTime)));
-    if (mFadeRemaining <= 0)
+    // A nan length (a script's value) ends the fade too.
+    if (!(mFadeRemaining > 0))
         mFadeTime = 0;
 }
 

@@ -125,7 +125,8 @@ void CPipeline::UpdateF(float dt) {
         const int alpha = FadeAlpha(mFadeRemaining, mFadeTime);
         for (const CShapePtr& shape : mShapes)
             shape->GetImage().SetColor(Sexy::Color(255, 255, 255, alpha));
-        if (mFadeRemaining <= 0)
+        // A nan length (a script's value) ends the fade too.
+        if (!(mFadeRemaining > 0))
             mFadeTime = 0;
     }
 }

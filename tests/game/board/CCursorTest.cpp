@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <limits>
 #include <string>
 
 #include "framework/gui/WidgetTestSupport.h"
@@ -131,6 +132,15 @@ TEST_F(CursorTest, AFadeOnAnEmptyCursorRunsOutAndClearingStopsIt) {
     cursor->HideShape(-50);
     Run(*cursor, 1);
     EXPECT_EQ(shape->GetImage().GetColor().mAlpha, 0);
+    EXPECT_FLOAT_EQ(cursor->GetFadeTime(), 0);
+    // So do an endless and a nan one, without an invalid alpha.
+    for (float time : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        cursor->HideShape(time);
+        Run(*cursor, 1);
+        EXPECT_EQ(shape->GetImage().GetColor().mAlpha, 0) << time;
+    }
+    cursor->HideShape(std::numeric_limits<float>::quiet_NaN());
+    Run(*cursor, 1);
     EXPECT_FLOAT_EQ(cursor->GetFadeTime(), 0);
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }

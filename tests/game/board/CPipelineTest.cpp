@@ -202,7 +202,8 @@ TEST_F(PipelineTest, HideShapesFadesEveryShapeOutAndStops) {
 TEST_F(PipelineTest, AnEndlessOrBrokenFadeLengthGivesAValidAlpha) {
     const CShapePtr shape = MakeShape(50, 50);
     pipeline->AddShape(shape);
-    for (float time : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()}) {
+    for (float time : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                       std::numeric_limits<float>::quiet_NaN()}) {
         pipeline->HideShapes(time);
         Run(*pipeline, 2);
         const int alpha = shape->GetImage().GetColor().mAlpha;
