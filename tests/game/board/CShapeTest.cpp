@@ -2,16 +2,21 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
 #include "ShapeTestSupport.h"
+#include "framework/gui/CCursorManager.h"
 #include "game/board/CFillShape.h"
 #include "game/board/CShape.h"
 #include "game/board/CSwitchShape.h"
 #include "game/board/ShapeImageCache.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsRecorder.h"
+#include "platform/SexyAppBase.h"
+#include "support/TempDir.h"
 
 using shape_test::Argb;
 using shape_test::BoxTexts;
@@ -318,6 +323,33 @@ TEST_F(ShapeTest, AFillShapeDrawsItsScepterAndTheGemOfItsColourTurnedAboutTheirM
     }
     shape.OnInsertShape();
     EXPECT_FALSE(shape.IsCarried());
+}
+
+TEST_F(ShapeTest, ACarriedFillShapeHidesThePointerUntilItIsInserted) {
+    testing_support::TempDir home;
+    setenv("PYX_DATA_HOME", home.Path().c_str(), 1);
+    {
+        Sexy::SexyAppBase app;
+        kv::gui::CCursorManager& cursors = kv::gui::CCursorManager::Instance();
+        cursors.SetApplication(&app);
+        cursors.SetCursor(0, true);
+        tg::CFillShape shape(100);
+        shape.MouseMove(1, 1);
+        EXPECT_EQ(0, cursors.GetRequestedCursor()) << "not carried: no request";
+        shape.OnPickupShape();
+        EXPECT_EQ(11, app.GetCursor());
+        cursors.SetCursor(0, true);
+        shape.MouseMove(1, 1);
+        EXPECT_EQ(11, cursors.GetRequestedCursor()) << "each move while carried asks again";
+        shape.OnInsertShape();
+        EXPECT_EQ(0, app.GetCursor());
+        // A plain shape asks for nothing.
+        tg::CShape plain(1, kRed);
+        plain.OnPickupShape();
+        EXPECT_EQ(0, app.GetCursor());
+        cursors.SetApplication(nullptr);
+    }
+    unsetenv("PYX_DATA_HOME");
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST_F(ShapeLuaTest, AShapeTheProgramOwnsIsSeenAndGoneIsALuaError) {
     ASSERT_EQ("", Run("piece = holder:GetWidget('piece')\n"
                       "seen = piece:GetType() .. ' ' .. piece:GetShapeID()\n"));
     EXPECT_EQ("CFillShape 1000", Global("seen"));
+    // A shape the script shares cannot be given away whole; the refusal is
+    // an error of the call, and the holder is left as it was.
+    EXPECT_NE("", Run("holder:AddWidget(CShape(1, CColor(1, 2, 3, 255)))"));
+    EXPECT_EQ(1u, holder->GetChildren().size());
     holder->ClearWidgets();
     piece.reset();
     const std::string error = Run("piece:GetShapeID()");
