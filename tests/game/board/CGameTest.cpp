@@ -70,14 +70,15 @@ protected:
             "function on_load(window, action, source) record('load_template') end\n");
         CLua::Call(machine, "set", "machine", &machine);
         CLua::Call(machine, "set", "loader", &mLoader);
-        Load("<game id=\"g\" lua=\"game state test\" moveable=\"0\">\n"
-             "  <handler action=\"init\" widget_id=\"\" function=\"on_init\"/>\n"
-             "  <handler action=\"load_template\" widget_id=\"\" function=\"on_load\"/>\n"
-             "  <lua_window id=\"inner\"/>\n"
-             "</game>\n"
-             "<plain id=\"p\">\n"
-             "  <lua_window id=\"inner\"/>\n"
-             "</plain>\n");
+        Load(
+            "<game id=\"g\" lua=\"game state test\" moveable=\"0\">\n"
+            "  <handler action=\"init\" widget_id=\"\" function=\"on_init\"/>\n"
+            "  <handler action=\"load_template\" widget_id=\"\" function=\"on_load\"/>\n"
+            "  <lua_window id=\"inner\"/>\n"
+            "</game>\n"
+            "<plain id=\"p\">\n"
+            "  <lua_window id=\"inner\"/>\n"
+            "</plain>\n");
     }
 
     void Run(const std::string& code) {
@@ -168,8 +169,9 @@ TEST_F(GameStateTest, WithoutAMachineTheGameLoadsItsTemplateAndCallsNothing) {
 
 TEST_F(GameStateTest, AReloadStartsTheGameAgainWithTheSamePlayer) {
     CLoader monitoring(true);
-    monitoring.LoadFile(mDir.Write("watched.xml", "<templates><game id='w' lua='game state test'>"
-                                                  "<lua_window id='inner'/></game></templates>"));
+    monitoring.LoadFile(mDir.Write("watched.xml",
+                                   "<templates><game id='w' lua='game state test'>"
+                                   "<lua_window id='inner'/></game></templates>"));
     const auto game = boost::make_shared<CGame>(monitoring.GetTemplate("game"), nullptr);
     const std::list<CBaseWidget*> registered = monitoring.GetRegisteredWidgets("game");
     EXPECT_EQ(1u, registered.size());
@@ -238,7 +240,8 @@ TEST_F(GameStateTest, ScriptsMakeGamesAndCastWidgetsToThem) {
         "menu = CMainMenu(nil, nil)\n"
         "cast = ConvertToCGame(game)\n"
         "result = tostring(rawequal(cast, game) or cast == game) .. ' ' ..\n"
-        "         tostring(ConvertToCGame(menu)) .. ' ' .. tostring(ConvertToCGame(game:GetWidget('inner')))\n");
+        "         tostring(ConvertToCGame(menu)) .. ' ' .. "
+        "tostring(ConvertToCGame(game:GetWidget('inner')))\n");
     EXPECT_EQ("true nil nil", GlobalString(machine, "result"));
     EXPECT_EQ("start:p:true", Calls());
     // Through a base class value, the cast gives the game's own methods.
@@ -255,8 +258,10 @@ TEST_F(GameStateTest, APlayerKeptAfterItsGameIsGoneIsALuaError) {
                                    "result = tostring(ok) .. ' ' .. tostring(string.find(tostring(e),\n"
                                    "    'CPlayer: the object no longer exists', 1, true) ~= nil)"));
 
-    Run("local own = CGame(loader:GetTemplate('plain'), machine) own = nil collectgarbage() collectgarbage()");
-    EXPECT_EQ("false", Result("local ok = pcall(function() started_player:SetCoins(1) end) result = tostring(ok)"));
+    Run("local own = CGame(loader:GetTemplate('plain'), machine) own = nil collectgarbage() "
+        "collectgarbage()");
+    EXPECT_EQ("false",
+              Result("local ok = pcall(function() started_player:SetCoins(1) end) result = tostring(ok)"));
     EXPECT_EQ("false", Result("local ok = pcall(function() return started_player:Save('x') end) "
                               "result = tostring(ok)"));
     EXPECT_TRUE(Boxes().empty());
@@ -383,8 +388,7 @@ TEST_F(DamagedGameTest, APlayerThatAnotherGameOwnsIsRefused) {
     ASSERT_NE(std::string::npos, secondFields);
     // A known class has no class preamble: its id (2 bytes), then the
     // object's id (4), then its fields.
-    const std::string damaged =
-        bytes.substr(0, secondFields - 4) + bytes.substr(firstFields - 4, 4);
+    const std::string damaged = bytes.substr(0, secondFields - 4) + bytes.substr(firstFields - 4, 4);
     tg::archive_checks::CheckSignature(damaged);
     std::istringstream in(damaged, std::ios::binary);
     tg::CScopedArchiveSource source(in);

@@ -23,14 +23,14 @@ using kv::gui::CWidgetCreatorRegistry;
 namespace {
 
 const char* const kToolkitKeywords[] = {
-    "checkbox_widget", "edit_widget",   "image_widget", "label_widget", "slider_widget",     "button_widget",
+    "checkbox_widget",  "edit_widget",   "image_widget", "label_widget", "slider_widget",     "button_widget",
     "hyperlink_widget", "scroll_widget", "list_widget",  "flash_widget", "flash_hint_widget", "lua_window",
 };
 
 // Every keyword of the game in its registration order; the ones whose
 // classes exist are registered.
 const char* const kGameKeywords[] = {
-    "stripe_area", "pipeline",  "cursor",     "discard",     "amulet_place",
+    "stripe_area",       "pipeline",  "cursor",     "discard",     "amulet_place",
     "satisfaction_view", "god_place", "life_scene", "shop_button", "god_glow",
 };
 
@@ -39,7 +39,8 @@ class BoardPiece : public kv::gui::CBaseWidget {
 public:
     explicit BoardPiece(const CLoader::CTemplate* t) : CBaseWidget("", 0) { LoadTemplate(*t); }
 };
-const kv::gui::CWidgetCreatorRegistrar kPiece(&kv::gui::CreateWidgetFromTemplate<BoardPiece>, "test_board_piece");
+const kv::gui::CWidgetCreatorRegistrar kPiece(&kv::gui::CreateWidgetFromTemplate<BoardPiece>,
+                                              "test_board_piece");
 
 }  // namespace
 
@@ -53,8 +54,8 @@ TEST(GameWidgets, TheGamesKeywordsJoinTheToolkitsInTheirOrder) {
     const auto* next = std::begin(kGameKeywords);
     for (const std::string& keyword : game) {
         EXPECT_TRUE(registry.IsRegistered(keyword)) << keyword;
-        EXPECT_EQ(std::end(kToolkitKeywords), std::find(std::begin(kToolkitKeywords), std::end(kToolkitKeywords),
-                                                        keyword))
+        EXPECT_EQ(std::end(kToolkitKeywords),
+                  std::find(std::begin(kToolkitKeywords), std::end(kToolkitKeywords), keyword))
             << keyword << " repeats a toolkit keyword";
         next = std::find(next, std::end(kGameKeywords), keyword);
         EXPECT_NE(std::end(kGameKeywords), next) << keyword << " is not a game keyword, or out of order";
@@ -71,11 +72,12 @@ TEST(GameWidgets, AGameScreenBuildsTheChildrenWhoseTagsHaveCreators) {
     tg::RegisterGameWidgetCreators();
     testing_support::TempDir dir;
     CLoader loader(false);
-    loader.LoadFile(dir.Write("screen.xml", "<templates><game id='screen'>"
-                                            "<Test_Board_Piece id='piece' x='5' y='6'/>"
-                                            "<no_such_widget id='nothing'/>"
-                                            "<Lua_Window id='window'/>"
-                                            "</game></templates>"));
+    loader.LoadFile(dir.Write("screen.xml",
+                              "<templates><game id='screen'>"
+                              "<Test_Board_Piece id='piece' x='5' y='6'/>"
+                              "<no_such_widget id='nothing'/>"
+                              "<Lua_Window id='window'/>"
+                              "</game></templates>"));
     const auto game = boost::make_shared<tg::CGame>(loader.GetTemplate("game"), nullptr);
     const auto piece = boost::dynamic_pointer_cast<BoardPiece>(game->GetWidget("piece"));
     ASSERT_TRUE(piece);
