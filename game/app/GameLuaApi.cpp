@@ -22,11 +22,14 @@
 #include "game/app/CSceneLoader_lua.h"
 #include "game/app/SexyAppBase_lua.h"
 #include "game/board/CBonus_lua.h"
+#include "game/board/CCursor_lua.h"
+#include "game/board/CDiscard_lua.h"
 #include "game/board/CFillShape_lua.h"
 #include "game/board/CGame_lua.h"
 #include "game/board/CHole_lua.h"
 #include "game/board/CMainMenu_lua.h"
 #include "game/board/CMaskMoveAction_lua.h"
+#include "game/board/CPipeline_lua.h"
 #include "game/board/CShapeParticleNode_lua.h"
 #include "game/board/CShape_lua.h"
 #include "game/board/CStripe_lua.h"
@@ -62,6 +65,8 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
     kv::gui::RegisterToolkitLuaBindings(machine);
 
     luabind::module(L)[
+        LuaBindConvertToCPipeline(),
+        LuaBindConvertToCDiscard(),
         LuaBindConvertToCGame(),
         LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
@@ -71,8 +76,10 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindCShape(),
         LuaBindCSwitchShape(),
         LuaBindCFillShape(),
+        LuaBindCPipeline(),
         LuaBindCHole(),
         LuaBindCBonus(),
+        LuaBindCDiscard(),
         LuaBindCStripe(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
@@ -106,7 +113,9 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     luabind::module(L)[
+        LuaBindConvertToCCursor(),
         LuaBindCSceneLoader(),
+        LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),
         luabind::def("play_sound", &PlaySoundByName),
         luabind::def("play_sound", &PlaySoundById),

@@ -1,6 +1,9 @@
 #include "game/board/GameWidgets.h"
 
 #include "framework/gui/CWidgetCreatorRegistry.h"
+#include "game/board/CCursor.h"
+#include "game/board/CDiscard.h"
+#include "game/board/CPipeline.h"
 
 namespace tg {
 
@@ -25,6 +28,9 @@ struct GameCreator {
     kv::gui::WidgetCreator creator;
 };
 const GameCreator kGameCreators[] = {
+    {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
+    {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
+    {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
     {nullptr, nullptr},  // end of the list
 };
 
