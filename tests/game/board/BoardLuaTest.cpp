@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         platform::ClearMessageBoxLog();
         tg::constants_registry().GetGroup("pipeline") = {{"speed", "100"}, {"offset", "10"}};
-        tg::RegisterGameLuaBindings(mLua);
+        tg::RegisterLuaBindings(mLua);
         L = mLua.GetState();
         pipeline = boost::make_shared<tg::CPipeline>(mTemplates.Get("<p width='400'/>", "p"));
         cursor = boost::make_shared<tg::CCursor>(mTemplates.Get("<c/>", "c"));

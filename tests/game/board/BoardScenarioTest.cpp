@@ -42,7 +42,7 @@ protected:
         discard = boost::dynamic_pointer_cast<tg::CDiscard>(screen->GetWidget("bin"));
         ASSERT_TRUE(pipeline && cursor && discard);
 
-        tg::RegisterGameLuaBindings(mLua);
+        tg::RegisterLuaBindings(mLua);
         L = mLua.GetState();
         luabind::globals(L)["screen"] = static_cast<kv::gui::CBaseWidget*>(screen.get());
         luabind::globals(L)["machine"] = &mLua;

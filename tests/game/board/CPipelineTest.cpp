@@ -217,7 +217,7 @@ class PipelineClickTest : public PipelineTest {
 protected:
     void SetUp() override {
         PipelineTest::SetUp();
-        tg::RegisterGameLuaBindings(mLua);
+        tg::RegisterLuaBindings(mLua);
         ASSERT_EQ(testing_support::RunChunk(mLua.GetState(),
                                             "calls = ''\n"
                                             "function on_pickup_shape(p, s)\n"
