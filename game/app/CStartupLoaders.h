@@ -29,8 +29,10 @@ public:
     static CStartupLoaders& Instance();
     CStartupLoaders() = default;
 
-    // Appends a loader to the phase; loaders of one phase run in the order
-    // they were added. `name` says what it loads.
+    // Adds a loader to the phase. `name` says what it loads; the game's own
+    // tables run in the order the data needs whatever order their files were
+    // linked in (see Ordered in the .cpp), and other loaders of a phase run
+    // after them in the order they were added.
     void Add(Phase phase, const std::string& name, Loader loader);
     // Runs the phase's loaders in order; an exception stops the phase and
     // reaches the caller.
@@ -38,6 +40,9 @@ public:
     std::vector<std::string> GetNames(Phase phase) const;
 
 private:
+    struct Entry;
+    std::vector<const Entry*> Ordered(Phase phase) const;
+
     struct Entry {
         Phase phase;
         std::string name;

@@ -513,6 +513,20 @@ TEST(StartupLoadersTest, EachPhaseRunsItsLoadersInTheOrderTheyWereAdded) {
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), loaders.GetNames(Phase::Exit));
 }
 
+// Static initialisers add the tables in link order; the tables that read one
+// another still load in the order they need.
+TEST(StartupLoadersTest, TheGamesTablesRunInTheirOwnOrderWhateverOrderTheyCameIn) {
+    using Phase = tg::CStartupLoaders::Phase;
+    tg::CStartupLoaders loaders;
+    std::string order;
+    for (const char* name : {"script cache", "stripes", "amulets", "bonuses", "fill_shape", "shapes"})
+        loaders.Add(Phase::LoadingCompleted, name, [&order, name] { order += std::string(name) + " "; });
+    loaders.Run(Phase::LoadingCompleted);
+    EXPECT_EQ("shapes fill_shape bonuses amulets stripes script cache ", order);
+    EXPECT_EQ((std::vector<std::string>{"shapes", "fill_shape", "bonuses", "amulets", "stripes", "script cache"}),
+              loaders.GetNames(Phase::LoadingCompleted));
+}
+
 TEST(EntryPointTest, AnExceptionShowsItsMessageAndGivesStatusOne) {
     struct Case {
         std::function<int()> body;
