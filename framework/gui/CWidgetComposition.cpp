@@ -351,7 +351,8 @@ bool CWidgetComposition::IsRemovalPending(const CBaseWidget* child) const {
 
 void CWidgetComposition::DetachAll() {
     for (const WidgetPtr& child : mChildren)
-        child->DetachFrom(this);
+        if (child)  // a list a damaged save left half-checked may hold nulls
+            child->DetachFrom(this);
 }
 
 void CWidgetComposition::ClearWidgets() {
