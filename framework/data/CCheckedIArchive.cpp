@@ -44,6 +44,8 @@ CCheckedIArchive::CCheckedIArchive(const char* data, std::size_t size)
         init(0);
     } catch (const boost::archive::archive_exception& e) {
         Damaged(std::string("not an archive of this program (") + e.what() + ")");
+    } catch (const CDamagedArchive&) {
+        Damaged("not an archive of this program (its signature's length)");
     }
     // Older formats take other paths through the library; none is written here.
     if (!(get_library_version() == boost::archive::BOOST_ARCHIVE_VERSION()))
