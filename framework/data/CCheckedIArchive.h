@@ -67,8 +67,9 @@ protected:
 
 }  // namespace detail
 
-class CCheckedIArchive : private detail::CArchiveBytes,
-                         public boost::archive::binary_iarchive_impl<CCheckedIArchive, char, std::char_traits<char>> {
+class CCheckedIArchive
+    : private detail::CArchiveBytes,
+      public boost::archive::binary_iarchive_impl<CCheckedIArchive, char, std::char_traits<char>> {
     using Base = boost::archive::binary_iarchive_impl<CCheckedIArchive, char, std::char_traits<char>>;
     using Serializer = boost::archive::detail::basic_iserializer;
     using PointerSerializer = boost::archive::detail::basic_pointer_iserializer;
@@ -147,9 +148,9 @@ public:
     // that a number from the file is checked before the library indexes with it.
     void register_basic_serializer(const Serializer& bis);
     void load_object(void* t, const Serializer& bis);
-    const PointerSerializer* load_pointer(void*& t, const PointerSerializer* declared,
-                                          const PointerSerializer* (*finder)(
-                                              const boost::serialization::extended_type_info&));
+    const PointerSerializer* load_pointer(
+        void*& t, const PointerSerializer* declared,
+        const PointerSerializer* (*finder)(const boost::serialization::extended_type_info&));
 
 private:
     friend class boost::archive::detail::interface_iarchive<CCheckedIArchive>;

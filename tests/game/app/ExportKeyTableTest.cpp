@@ -9,10 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <ostream>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -148,7 +148,8 @@ TEST_P(ExportKeyTable, AnObjectComesBackAsItsOwnClassUnderItsKey) {
     if (row.throughBase) {
         EXPECT_NE(std::string::npos, bytes.find(row.key)) << "the archive names the class by its key";
     }
-    const boost::serialization::extended_type_info* eti = boost::serialization::extended_type_info::find(row.key);
+    const boost::serialization::extended_type_info* eti =
+        boost::serialization::extended_type_info::find(row.key);
     ASSERT_NE(nullptr, eti) << "registered under its key";
     const std::type_info* loaded = nullptr;
     try {
@@ -199,11 +200,13 @@ TEST(ExportKeyRegistration, EveryExportedClassCanBeReadByTheCheckedArchive) {
     for (const Row& row : kRows)
         inTable.insert(row.key);
     for (const std::string& key : keys) {
-        const boost::serialization::extended_type_info* eti = boost::serialization::extended_type_info::find(key.c_str());
+        const boost::serialization::extended_type_info* eti =
+            boost::serialization::extended_type_info::find(key.c_str());
         ASSERT_NE(nullptr, eti) << key << " is not exported (no BOOST_CLASS_EXPORT_IMPLEMENT linked)";
         EXPECT_NE(nullptr, boost::archive::detail::archive_serializer_map<CCheckedIArchive>::find(*eti))
             << key << ": include framework/data/CCheckedIArchive.h before its BOOST_CLASS_EXPORT_IMPLEMENT";
-        EXPECT_NE(nullptr, boost::archive::detail::archive_serializer_map<boost::archive::binary_oarchive>::find(*eti))
+        EXPECT_NE(nullptr,
+                  boost::archive::detail::archive_serializer_map<boost::archive::binary_oarchive>::find(*eti))
             << key << ": include boost/archive/binary_oarchive.hpp before its BOOST_CLASS_EXPORT_IMPLEMENT";
         EXPECT_TRUE(inTable.count(key)) << key << " has no row in the export key table";
     }

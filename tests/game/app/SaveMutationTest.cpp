@@ -52,7 +52,9 @@
 // An allocation no save of these sizes needs fails (operator new throws,
 // which the tests report) instead of being made.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=64:allocator_may_return_null=1"; }
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=64:allocator_may_return_null=1";
+}
 #endif
 
 namespace {
@@ -108,7 +110,8 @@ Outcome RunMutants(const std::string& payload, int count, uint32_t seed, const L
         if (std::chrono::steady_clock::now() > deadline)
             break;
         std::string bytes;
-        const tg::CArchiveFile::Result decoded = tg::CArchiveFile::Decode(tg::CArchiveFile::Encode(mutant), bytes);
+        const tg::CArchiveFile::Result decoded =
+            tg::CArchiveFile::Decode(tg::CArchiveFile::Encode(mutant), bytes);
         EXPECT_TRUE(decoded) << decoded.message;
         ++outcome.tried;
         try {
@@ -153,7 +156,8 @@ boost::shared_ptr<gui::CParticleWidget> Particles() {
     text->AddAction(Default<gfx::CChangeSizeAction>());
     text->AddAction(Default<gfx::CLuaAction>());
     widget->AddParticleNode(text);
-    widget->AddParticleNode(boost::make_shared<gfx::CParticleNode>(boost::make_shared<gfx::CLuaEmitter>(), true));
+    widget->AddParticleNode(
+        boost::make_shared<gfx::CParticleNode>(boost::make_shared<gfx::CLuaEmitter>(), true));
     return widget;
 }
 
@@ -172,8 +176,10 @@ GameSave BuildGame() {
     auto lua = Default<gui::CLuaWindow>();
     lua->SetId("lua");
     window->AddWidget(lua);
-    lua->AddWidget(boost::make_shared<gui::CCheckboxWidget>(gui::CImage(), gui::CFont("FONT_TEST"), "check", "box", 2));
-    lua->AddWidget(boost::make_shared<gui::CButtonWidget>(gui::CImage(), gui::CFont("FONT_TEST"), "Go", "button", 2));
+    lua->AddWidget(
+        boost::make_shared<gui::CCheckboxWidget>(gui::CImage(), gui::CFont("FONT_TEST"), "check", "box", 2));
+    lua->AddWidget(
+        boost::make_shared<gui::CButtonWidget>(gui::CImage(), gui::CFont("FONT_TEST"), "Go", "button", 2));
     lua->AddWidget(boost::make_shared<gui::CHyperlinkWidget>(gui::CFont("FONT_TEST"), "link", "link", 1));
     lua->AddWidget(boost::make_shared<gui::CLabelWidget>(gui::CFont("FONT_TEST"), "one\ntwo", 0, "label", 1));
     lua->AddWidget(boost::make_shared<gui::CImageWidget>("", "picture", 3));
@@ -240,7 +246,8 @@ TEST_F(GameSaveMutation, TheGameSaveReadsBackWithTheStateAsTheRootsChild) {
 
 TEST_F(GameSaveMutation, DamagedGameSavesAreRefusedOrLoad) {
     const std::string bytes = SaveGame(BuildGame());
-    const Outcome outcome = RunMutants(bytes, 3000, 2104, [](const std::string& mutant) { LoadGame(mutant); });
+    const Outcome outcome =
+        RunMutants(bytes, 3000, 2104, [](const std::string& mutant) { LoadGame(mutant); });
     EXPECT_GT(outcome.tried, 500);
     EXPECT_GT(outcome.refused, outcome.tried / 4);
 }
