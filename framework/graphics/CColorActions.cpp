@@ -2,6 +2,9 @@
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+
+#include "framework/data/CCheckedIArchive.h"
+
 #include <boost/serialization/base_object.hpp>
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/list.hpp>
 #include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/smart_ptr/enable_shared_from_this.hpp>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/ArchiveReference.h"
 #include "framework/data/ArchiveValueTypes.h"
 #include "framework/graphics/CParticleAction.h"
 #include "framework/graphics/CParticleEmitter.h"
@@ -118,7 +120,7 @@ private:
     friend class boost::serialization::access;
 
     template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/) {
+    void save(Archive& ar, const unsigned int /*version*/) const {
         ar & mActions;
         ar & mChildren;
         ar & mState;
@@ -139,6 +141,31 @@ private:
         ar & mEmitter;
         ar & mDrawMode;
     }
+    template <class Archive>
+    void load(Archive& ar, const unsigned int /*version*/) {
+        ar & mActions;
+        ar & mChildren;
+        ar & mState;
+        ar & mLifetime;
+        ar & mLifeCounter;
+        ar & mAngle;
+        ar & mSpeed;
+        ar & mAccel;
+        ar & mSize;
+        ar & mScale;
+        ar & mPosition;
+        ar & mPrevPosition;
+        ar & mStartPosition;
+        ar & mColor;
+        ar & mImage;
+        ar & mEternal;
+        // Always null in what the program writes; never anything to build.
+        CParticleNode* parent = nullptr;
+        kv::data::LoadReference(ar, parent);
+        ar & mEmitter;
+        ar & mDrawMode;
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     void ClearChildren();
 

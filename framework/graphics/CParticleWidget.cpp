@@ -3,6 +3,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
+
 #include "platform/Graphics.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(kv::gui::CParticleWidget)

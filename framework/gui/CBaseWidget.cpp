@@ -18,6 +18,11 @@ CBaseWidget::CBaseWidget(const std::string& id, int layer) : mId(id), mLayer(lay
 
 CBaseWidget::CBaseWidget() = default;
 
+void* CBaseWidget::LoadLinksKey() {
+    static char key;
+    return &key;
+}
+
 CBaseWidget::~CBaseWidget() { CLoader::ForgetWidget(this); }
 
 void CBaseWidget::Draw(Sexy::Graphics* /*g*/) {}

@@ -4,12 +4,16 @@
 // input to their children.
 
 #include <boost/serialization/access.hpp>
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/smart_ptr/enable_shared_from_this.hpp>
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "framework/data/ArchiveReference.h"
 #include "framework/data/ArchiveValueTypes.h"
 #include "framework/gui/CLoader.h"
 #include "platform/Rect.h"
@@ -22,6 +26,21 @@ class Graphics;
 namespace kv::gui {
 
 class CWidgetComposition;
+class CBaseWidget;
+
+namespace detail {
+
+// What one archive load has read of the widgets' parent links, kept with the
+// archive: the links come into force only when the composition that lists
+// the child has checked them.
+struct CWidgetLoadLinks {
+    // The parent each widget's field list names (a back reference or null).
+    std::unordered_map<const CBaseWidget*, const CWidgetComposition*> parents;
+    // The widgets some composition's list has taken.
+    std::unordered_set<const CBaseWidget*> listed;
+};
+
+}  // namespace detail
 
 // Positions are relative to the parent's origin; mouse coordinates reach a
 // widget in its parent's system; time is in milliseconds. mods: ctrl 1,
@@ -117,7 +136,7 @@ private:
     }
 
     template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/) {
+    void save(Archive& ar, const unsigned int /*version*/) const {
         ar & mId;
         ar & mLayer;
         ar & mParent;
@@ -127,6 +146,32 @@ private:
         ar & mModal;
         ar & mClip;
     }
+    // The parent in the file is only noted: the composition whose list holds
+    // this widget sets the link once it has checked it (a damaged file could
+    // name any composition, or one that is never finished).
+    template <class Archive>
+    void load(Archive& ar, const unsigned int /*version*/) {
+        ar & mId;
+        ar & mLayer;
+        CWidgetComposition* parent = nullptr;
+        kv::data::LoadReference(ar, parent);
+        LoadLinks(ar).parents[this] = parent;
+        ar & mRect;
+        ar & mDisabled;
+        ar & mVisible;
+        ar & mModal;
+        ar & mClip;
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+protected:
+    template <class Archive>
+    static detail::CWidgetLoadLinks& LoadLinks(Archive& ar) {
+        return ar.template get_helper<detail::CWidgetLoadLinks>(LoadLinksKey());
+    }
+
+private:
+    static void* LoadLinksKey();
 
     std::string mId;
     int mLayer = 0;

@@ -6,6 +6,7 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/split_member.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
@@ -49,11 +50,22 @@ public:
         friend class boost::serialization::access;
 
         template <class Archive>
-        void serialize(Archive& ar, const unsigned int /*version*/) {
+        void save(Archive& ar, const unsigned int /*version*/) const {
             ar & boost::serialization::base_object<CLabelWidget>(*this);
             ar & mOwner;
             ar & mHovering;
         }
+        // The box the file names is read (it may be read here first) but not
+        // kept: the box whose caption this is sets itself as the owner, so
+        // no caption points at a box that is gone or never finished.
+        template <class Archive>
+        void load(Archive& ar, const unsigned int /*version*/) {
+            ar & boost::serialization::base_object<CLabelWidget>(*this);
+            CCheckboxWidget* owner = nullptr;
+            ar & owner;
+            ar & mHovering;
+        }
+        BOOST_SERIALIZATION_SPLIT_MEMBER()
 
         CCheckboxWidget* mOwner = nullptr;  // the box owns the caption
         bool mHovering = false;
@@ -110,7 +122,7 @@ private:
     void DropCaption();
 
     template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/) {
+    void save(Archive& ar, const unsigned int /*version*/) const {
         ar & boost::serialization::base_object<CWidgetComposition>(*this);
         ar & mChecked;
         ar & mStateImages;
@@ -119,6 +131,19 @@ private:
         ar & mLabelDistance;
         ar & mHovering;
     }
+    template <class Archive>
+    void load(Archive& ar, const unsigned int /*version*/) {
+        ar & boost::serialization::base_object<CWidgetComposition>(*this);
+        ar & mChecked;
+        ar & mStateImages;
+        ar & mLabel;
+        if (mLabel)
+            mLabel->mOwner = this;
+        ar & mLabelPos;
+        ar & mLabelDistance;
+        ar & mHovering;
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
 
     bool mChecked = false;
     boost::shared_ptr<CImageWidget> mStateImages[2];

@@ -1,6 +1,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
+
 #include "framework/gui/CImageWidget.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(kv::gui::CImageWidget)

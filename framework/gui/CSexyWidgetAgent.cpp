@@ -1,6 +1,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
+
 #include "framework/gui/CSexyWidgetAgent.h"
 
 #include <stdexcept>

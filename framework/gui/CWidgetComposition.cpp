@@ -1,6 +1,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
+
 #include "framework/gui/CWidgetComposition.h"
 
 #include <boost/format.hpp>
@@ -349,7 +351,8 @@ bool CWidgetComposition::IsRemovalPending(const CBaseWidget* child) const {
 
 void CWidgetComposition::DetachAll() {
     for (const WidgetPtr& child : mChildren)
-        child->DetachFrom(this);
+        if (child)  // a list a damaged save left half-checked may hold nulls
+            child->DetachFrom(this);
 }
 
 void CWidgetComposition::ClearWidgets() {
@@ -364,6 +367,36 @@ void CWidgetComposition::ClearWidgets() {
     Bury(children);
     WidgetList queued(pending.begin(), pending.end());
     Bury(queued);
+}
+
+void CWidgetComposition::AdoptLoadedChildren(detail::CWidgetLoadLinks& links) {
+    using kv::data::CDamagedArchive;
+    for (const WidgetPtr& queued : mPendingRemovals)
+        if (FindChild(mChildren, queued.get()) == mChildren.end())
+            throw CDamagedArchive("a widget queued for removal is not a child");
+    for (auto it = mChildren.begin(); it != mChildren.end();) {
+        CBaseWidget* child = it->get();
+        if (!child)
+            throw CDamagedArchive("a composition lists no widget");
+        auto named = links.parents.find(child);
+        const CWidgetComposition* parent = named == links.parents.end() ? nullptr : named->second;
+        auto queued = std::find_if(mPendingRemovals.begin(), mPendingRemovals.end(),
+                                   [child](const WidgetPtr& p) { return p.get() == child; });
+        if (queued != mPendingRemovals.end() && parent != nullptr && parent != this) {
+            mPendingRemovals.erase(queued);
+            it = mChildren.erase(it);
+            continue;
+        }
+        if (queued == mPendingRemovals.end() && parent != this)
+            throw CDamagedArchive("a child names another parent");
+        // A widget in two lists, or twice in one, would be walked and
+        // removed twice.
+        if (!links.listed.insert(child).second)
+            throw CDamagedArchive("a widget is listed twice");
+        if (parent == this)
+            child->mParent = this;
+        ++it;
+    }
 }
 
 void CWidgetComposition::FlushPendingRemovals() {

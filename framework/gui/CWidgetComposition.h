@@ -124,12 +124,28 @@ private:
     void Bury(WidgetList& released);
 
     template <class Archive>
-    void serialize(Archive& ar, const unsigned int /*version*/) {
+    void save(Archive& ar, const unsigned int /*version*/) const {
         ar & boost::serialization::base_object<CBaseWidget>(*this);
         ar & mChildren;
         ar & mPendingRemovals;
         ar & mResort;
     }
+    template <class Archive>
+    void load(Archive& ar, const unsigned int /*version*/) {
+        ar & boost::serialization::base_object<CBaseWidget>(*this);
+        ar & mChildren;
+        ar & mPendingRemovals;
+        ar & mResort;
+        AdoptLoadedChildren(LoadLinks(ar));
+    }
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+    // Checks the loaded lists against the parent links the children's field
+    // lists name, and sets the links: every child listed once in the whole
+    // tree, a live child naming this composition, a queued one naming it or
+    // none (one that names another composition was moved there before the
+    // save, and leaves this list as the flush would have). Throws
+    // kv::data::CDamagedArchive otherwise.
+    void AdoptLoadedChildren(detail::CWidgetLoadLinks& links);
 
     WidgetList mChildren;
     std::set<WidgetPtr> mPendingRemovals;

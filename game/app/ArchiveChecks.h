@@ -1,54 +1,35 @@
 #pragma once
-// Checks for loading archives that may be damaged: a length, count or flag
-// read from the file is checked before it is used, so that a file whose
-// checksum happens to pass still cannot make the loader allocate without
-// bound, read an invalid bool or keep half-loaded values.
+// Loading save archives that may be damaged: the checked archive reads
+// them, checking every flag, length, count and object number as it goes, so
+// that a file whose checksum happens to pass still cannot crash the loader,
+// make it allocate without bound or keep half-loaded values. What is left
+// here are the checks that know more than the archive does.
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/library_version_type.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <type_traits>
+
+#include "framework/data/CCheckedIArchive.h"
 
 namespace tg {
 
 // What a load throws for values no intact file can hold.
-class CDamagedArchive : public std::runtime_error {
-public:
-    explicit CDamagedArchive(const std::string& what) : std::runtime_error("damaged save: " + what) {}
-};
-
-// While one is alive, the loads on this thread measure what is left of the
-// stream; without one they allow up to the largest payload a save file may
-// have.
-class CScopedArchiveSource {
-public:
-    explicit CScopedArchiveSource(std::istream& stream);
-    ~CScopedArchiveSource();
-    CScopedArchiveSource(const CScopedArchiveSource&) = delete;
-    CScopedArchiveSource& operator=(const CScopedArchiveSource&) = delete;
-
-    static uint64_t BytesLeft();
-
-private:
-    std::istream* mPrevious;
-};
+using CDamagedArchive = kv::data::CDamagedArchive;
 
 namespace archive_checks {
 
-// The archive library reads its signature's length from the stream and
-// allocates that much before comparing it, so archive bytes are checked for
-// the signature before an input archive is made on them.
+// Refuses bytes that do not start with the archive library's signature
+// (the checked archive checks it too, with the rest of the header).
 void CheckSignature(const std::string& bytes);
 
 // Count and item version as the archive library writes collections; the
-// count must fit the bytes left at minBytesEach per element.
+// count must fit the bytes left at minBytesEach per element (the archive
+// itself only knows every element takes a byte).
 template <class Archive>
 size_t LoadCount(Archive& ar, size_t minBytesEach, const char* what) {
     boost::serialization::collection_size_type count(0);
@@ -59,8 +40,9 @@ size_t LoadCount(Archive& ar, size_t minBytesEach, const char* what) {
     }
     const uint64_t n = static_cast<uint64_t>(static_cast<size_t>(count));
     if (minBytesEach == 0) minBytesEach = 1;
-    if (n > CScopedArchiveSource::BytesLeft() / minBytesEach)
-        throw CDamagedArchive(std::string(what) + " count exceeds the file");
+    uint64_t left = UINT64_MAX;  // other archives are not for damaged files
+    if constexpr (std::is_same_v<Archive, kv::data::CCheckedIArchive>) left = ar.BytesLeft();
+    if (n > left / minBytesEach) throw CDamagedArchive(std::string(what) + " count exceeds the file");
     return static_cast<size_t>(n);
 }
 
@@ -71,38 +53,30 @@ void SaveCount(Archive& ar, size_t count, unsigned int itemVersion = 0) {
     ar << c << v;
 }
 
-// A string as the binary archives store it (its length, then its bytes).
+// The checked archive checks strings and flags itself; these stay for the
+// loaders written before it.
 template <class Archive>
 void LoadString(Archive& ar, std::string& s) {
-    std::size_t length = 0;
-    ar >> length;
-    if (length > CScopedArchiveSource::BytesLeft()) throw CDamagedArchive("string length exceeds the file");
-    std::string text(length, '\0');
-    if (length > 0) ar.load_binary(&text[0], length);
-    s.swap(text);
+    ar >> s;
 }
 
-// A bool is one byte, 0 or 1; anything else is damage, not "true".
 template <class Archive>
 bool LoadBool(Archive& ar) {
-    unsigned char byte = 0;
-    ar >> byte;
-    if (byte > 1) throw CDamagedArchive("a flag is neither 0 nor 1");
-    return byte == 1;
+    bool flag = false;
+    ar >> flag;
+    return flag;
 }
 
 }  // namespace archive_checks
 
-// Reads archive bytes (a save file's payload) with every check on: the
-// signature first, then read(archive) with the counts measured against the
-// bytes left. Throws on damage.
+// Reads archive bytes (a save file's payload) with the checked archive:
+// read is called with a kv::data::CCheckedIArchive& (a generic lambda,
+// [&](auto& ar) { ar >> ...; }, is the usual form). Everything a damaged
+// payload causes is a CDamagedArchive ("damaged save: ..."); what the load
+// had built and nothing else holds is freed when it throws.
 template <class Read>
 void LoadCheckedArchive(const std::string& payload, Read&& read) {
-    archive_checks::CheckSignature(payload);
-    std::istringstream stream(payload, std::ios::binary);
-    CScopedArchiveSource source(stream);
-    boost::archive::binary_iarchive archive(stream, 0);
-    read(archive);
+    kv::data::LoadChecked(payload.data(), payload.size(), read);
 }
 
 }  // namespace tg

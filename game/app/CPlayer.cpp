@@ -1,7 +1,9 @@
 #include "game/app/CPlayer.h"
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+
+#include "framework/data/CCheckedIArchive.h"
+
 #include <boost/serialization/array.hpp>
 
 #include <cstring>
@@ -104,7 +106,7 @@ void CPlayer::load(Archive& ar, const unsigned int) {
 }
 
 template void CPlayer::save(boost::archive::binary_oarchive&, const unsigned int) const;
-template void CPlayer::load(boost::archive::binary_iarchive&, const unsigned int);
+template void CPlayer::load(kv::data::CCheckedIArchive&, const unsigned int);
 
 std::string CPlayer::ToArchive() const {
     std::ostringstream stream(std::ios::binary);
@@ -116,7 +118,7 @@ std::string CPlayer::ToArchive() const {
 }
 
 void CPlayer::FromArchive(const std::string& bytes) {
-    LoadCheckedArchive(bytes, [this](boost::archive::binary_iarchive& ar) { ar >> *this; });
+    LoadCheckedArchive(bytes, [this](auto& ar) { ar >> *this; });
 }
 
 CArchiveFile::Result CPlayer::Save(const std::string& name) const {

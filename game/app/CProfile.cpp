@@ -1,7 +1,8 @@
 #include "game/app/CProfile.h"
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+
+#include "framework/data/CCheckedIArchive.h"
 
 #include <set>
 #include <stdexcept>
@@ -73,15 +74,16 @@ void CProfile::save(Archive& ar, const unsigned int) const {
 template <class Archive>
 void CProfile::load(Archive& ar, const unsigned int) {
     std::string name;
-    archive_checks::LoadString(ar, name);
+    ar >> name;
     int32_t slot = 0;
     ar >> slot;
     if (slot < 0) throw CDamagedArchive("a profile's save slot is negative");
-    const bool hints = archive_checks::LoadBool(ar);
+    bool hints = false;
+    ar >> hints;
     const size_t count = archive_checks::LoadCount(ar, sizeof(std::size_t), "god image");
     if (count != mGodImages.size()) throw CDamagedArchive("a profile does not hold four god images");
     std::array<std::string, kGodImageCount> images;
-    for (std::string& image : images) archive_checks::LoadString(ar, image);
+    for (std::string& image : images) ar >> image;
     mName.swap(name);
     mSaveSlot = slot;
     mHints = hints;
@@ -89,6 +91,6 @@ void CProfile::load(Archive& ar, const unsigned int) {
 }
 
 template void CProfile::save(boost::archive::binary_oarchive&, const unsigned int) const;
-template void CProfile::load(boost::archive::binary_iarchive&, const unsigned int);
+template void CProfile::load(kv::data::CCheckedIArchive&, const unsigned int);
 
 }  // namespace tg

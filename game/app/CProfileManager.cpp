@@ -1,7 +1,8 @@
 #include "game/app/CProfileManager.h"
 
-#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+
+#include "framework/data/CCheckedIArchive.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -125,7 +126,7 @@ void CProfileManager::load(Archive& ar, const unsigned int) {
 }
 
 template void CProfileManager::save(boost::archive::binary_oarchive&, const unsigned int) const;
-template void CProfileManager::load(boost::archive::binary_iarchive&, const unsigned int);
+template void CProfileManager::load(kv::data::CCheckedIArchive&, const unsigned int);
 
 CProfileManager& profile_manager() { return kv::Singleton<CProfileManager>::Instance(); }
 

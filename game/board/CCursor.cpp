@@ -2,6 +2,7 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/make_shared.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
 #include "game/board/CCursor.h"
 
 #include <exception>

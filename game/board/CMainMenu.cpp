@@ -1,6 +1,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
+
 #include "game/board/CMainMenu.h"
 
 BOOST_CLASS_EXPORT_IMPLEMENT(tg::CMainMenu)

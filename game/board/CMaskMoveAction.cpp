@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framework/data/CCheckedIArchive.h"
 #include "framework/graphics/CParticleNode.h"
 #include "framework/gui/ResourceManagerPointer.h"
 #include "game/board/ShapeLoader.h"

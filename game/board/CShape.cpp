@@ -3,6 +3,7 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
 #include "framework/gui/ResourceManagerPointer.h"
 #include "game/board/ShapeImageCache.h"
 #include "game/board/ShapeLoader.h"

@@ -5,6 +5,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/serialization/base_object.hpp>
 
+#include "framework/data/CCheckedIArchive.h"
 #include "game/board/CShape.h"
 #include "platform/Graphics.h"
 #include "platform/MemoryImage.h"

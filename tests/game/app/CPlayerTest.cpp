@@ -194,12 +194,12 @@ TEST_F(PlayerTest, DamagedValuesAreRefusedAndChangeNothing) {
         std::string bytes;
         const char* reason;  // part of the error's text
     } cases[] = {
-        {"amulet count far past the file", patched(base, amuletCountAt, {0, 0, 0, 0, 0, 0, 0, 1}), "amulet count exceeds"},
-        {"amulet count just past the file", patched(base, amuletCountAt, {200}), "amulet count exceeds"},
+        {"amulet count far past the file", patched(base, amuletCountAt, {0, 0, 0, 0, 0, 0, 0, 1}), "list is longer than the file"},
+        {"amulet count just past the file", patched(base, amuletCountAt, {200}), "list is longer than the file"},
         {"four gifts", patched(base, giftCountAt, {4}), "array size too short"},
         {"negative amulet id", patched(base, firstIdAt, {0xff, 0xff, 0xff, 0xff}), "amulet id is negative"},
         {"cut in the amulets", base.substr(0, firstIdAt + 2), "amulet count exceeds"},
-        {"empty", std::string(), "too short for an archive"},
+        {"empty", std::string(), "not an archive of this program"},
     };
     for (const Case& c : cases) {
         CPlayer p = Rich();

@@ -37,7 +37,7 @@ std::string ToArchive(const CProfileManager& manager) {
 }
 
 void FromArchive(CProfileManager& manager, const std::string& bytes) {
-    tg::LoadCheckedArchive(bytes, [&manager](boost::archive::binary_iarchive& ar) { ar >> manager; });
+    tg::LoadCheckedArchive(bytes, [&manager](auto& ar) { ar >> manager; });
 }
 
 // One line per profile: name, slot, hints, god images; "*" marks the current.
@@ -291,8 +291,8 @@ TEST_F(ProfileTest, DamagedValuesAreRefusedAndChangeNothing) {
         std::string bytes;
         const char* reason;  // part of the error's text
     } cases[] = {
-        {"profile count far past the file", patched(base, countAt, {0, 0, 0, 0, 0, 1}), "profile count exceeds"},
-        {"name length far past the file", patched(base, nameLengthAt, {0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}), "string length exceeds"},
+        {"profile count far past the file", patched(base, countAt, {0, 0, 0, 0, 0, 1}), "list is longer than the file"},
+        {"name length far past the file", patched(base, nameLengthAt, {0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}), "text is longer than the file"},
         {"hints flag 2", patched(base, hintsAt, {2}), "neither 0 nor 1"},
         {"god image count 5", patched(base, hintsAt + 1, {5}), "god image count"},
         {"negative save slot", patched(twoSlots, secondSlotAt, {0xff, 0xff, 0xff, 0xff}), "slot is negative"},

@@ -118,7 +118,7 @@ std::string Save(const boost::shared_ptr<CBaseWidget>& widget) {
 
 boost::shared_ptr<CBaseWidget> Restore(const std::string& bytes) {
     boost::shared_ptr<CBaseWidget> widget;
-    tg::LoadCheckedArchive(bytes, [&widget](boost::archive::binary_iarchive& ia) { ia >> widget; });
+    tg::LoadCheckedArchive(bytes, [&widget](auto& ia) { ia >> widget; });
     return widget;
 }
 
@@ -389,21 +389,18 @@ TEST_F(DamagedGameTest, APlayerThatAnotherGameOwnsIsRefused) {
     // A known class has no class preamble: its id (2 bytes), then the
     // object's id (4), then its fields.
     const std::string damaged = bytes.substr(0, secondFields - 4) + bytes.substr(firstFields - 4, 4);
-    tg::archive_checks::CheckSignature(damaged);
-    std::istringstream in(damaged, std::ios::binary);
-    tg::CScopedArchiveSource source(in);
-    boost::archive::binary_iarchive ia(in, 0);
     boost::shared_ptr<CBaseWidget> a, b;
-    ia >> a;
-    ASSERT_TRUE(boost::dynamic_pointer_cast<CGame>(a));
-    PYX_LSAN_DISABLE();  // the refused game is the archive library's to free, and it does not
     try {
-        ia >> b;
+        tg::LoadCheckedArchive(damaged, [&](auto& ia) {
+            ia >> a;
+            ASSERT_TRUE(boost::dynamic_pointer_cast<CGame>(a));
+            ia >> b;
+        });
         ADD_FAILURE() << "the shared player was taken";
     } catch (const tg::CDamagedArchive& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("belongs to another game")) << e.what();
     }
-    PYX_LSAN_ENABLE();
+    ASSERT_TRUE(boost::dynamic_pointer_cast<CGame>(a));
     EXPECT_EQ(kMarker, boost::dynamic_pointer_cast<CGame>(a)->GetPlayer()->GetLives());
 }
 

@@ -43,7 +43,7 @@ protected:
         const std::string bytes = widget_test::Save<kv::gui::CBaseWidget>(widget);
         tg::PurgeShapes();
         WidgetPtr loaded;
-        tg::LoadCheckedArchive(bytes, [&](boost::archive::binary_iarchive& ar) { ar >> loaded; });
+        tg::LoadCheckedArchive(bytes, [&](auto& ar) { ar >> loaded; });
         return loaded;
     }
 
@@ -121,7 +121,7 @@ TEST_F(ShapeArchiveTest, AFillShapeDrawsItsGemsWhateverGemsWereMadeBefore) {
     ASSERT_EQ(1u, tg::CountGemImages());
 
     WidgetPtr loaded;
-    tg::LoadCheckedArchive(bytes, [&](boost::archive::binary_iarchive& ar) { ar >> loaded; });
+    tg::LoadCheckedArchive(bytes, [&](auto& ar) { ar >> loaded; });
     auto* copy = dynamic_cast<tg::CFillShape*>(loaded.get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(3u, tg::CountGemImages());
@@ -156,7 +156,7 @@ std::string LoadError(const std::string& bytes) {
     std::string error = "loaded";
     try {
         WidgetPtr loaded;
-        tg::LoadCheckedArchive(bytes, [&](boost::archive::binary_iarchive& ar) { ar >> loaded; });
+        tg::LoadCheckedArchive(bytes, [&](auto& ar) { ar >> loaded; });
     } catch (const tg::CDamagedArchive& e) {
         error = e.what();
     }
@@ -200,7 +200,7 @@ TEST_F(ShapeArchiveTest, AShapeParticleComesBackWithItsPictureRebuilt) {
     }
     tg::PurgeShapes();
     boost::shared_ptr<kv::graphics::CParticleNode> loaded;
-    tg::LoadCheckedArchive(out.str(), [&](boost::archive::binary_iarchive& ar) { ar >> loaded; });
+    tg::LoadCheckedArchive(out.str(), [&](auto& ar) { ar >> loaded; });
     auto* copy = dynamic_cast<kv::graphics::CShapeParticleNode*>(loaded.get());
     ASSERT_TRUE(copy);
     EXPECT_EQ(1, copy->GetShapeId());
