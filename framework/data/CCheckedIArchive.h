@@ -98,6 +98,15 @@ public:
         *this >> pointer;
     }
 
+    // A plain pointer that owns what it names (a member its class frees in
+    // its destructor): its object counts as held, so a finished load does not
+    // call it abandoned and a failed one leaves it to its owner.
+    template <class T>
+    void LoadOwned(T*& pointer) {
+        mNextIsOwner = true;
+        *this >> pointer;
+    }
+
     // ---- the archive library's interface, overridden to check ----
     template <class T>
     void load_override(T& t) {
@@ -202,6 +211,17 @@ private:
     bool mNextIsOwner = false;
     bool mNextIsReference = false;
 };
+
+// An owning plain pointer read through any input archive; the checked one
+// counts what it names as held (see LoadOwned).
+template <class Archive, class T>
+void LoadOwnedPointer(Archive& ar, T*& pointer) {
+    ar >> pointer;
+}
+template <class T>
+void LoadOwnedPointer(CCheckedIArchive& ar, T*& pointer) {
+    ar.LoadOwned(pointer);
+}
 
 // Runs read (a callable taking CCheckedIArchive&) over the bytes; every
 // error of the archive library comes out as a CDamagedArchive. When it

@@ -1,5 +1,6 @@
 #include "game/app/CPlayer.h"
 
+#include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
 #include "framework/data/CCheckedIArchive.h"
@@ -107,6 +108,9 @@ void CPlayer::load(Archive& ar, const unsigned int) {
 
 template void CPlayer::save(boost::archive::binary_oarchive&, const unsigned int) const;
 template void CPlayer::load(kv::data::CCheckedIArchive&, const unsigned int);
+// A game that holds a player is registered for every archive its file sees,
+// the plain reader included, so the player's fields must exist for it too.
+template void CPlayer::load(boost::archive::binary_iarchive&, const unsigned int);
 
 std::string CPlayer::ToArchive() const {
     std::ostringstream stream(std::ios::binary);

@@ -4,6 +4,7 @@
 
 #include "game/board/CGame.h"
 
+#include "framework/data/CCheckedIArchive.h"
 #include "framework/lua/CLua.h"
 #include "game/app/ArchiveChecks.h"
 
@@ -72,7 +73,7 @@ template <class Archive>
 void CGame::load(Archive& ar, const unsigned int /*version*/) {
     ar >> boost::serialization::base_object<CAppState>(*this);
     CPlayer* player = nullptr;
-    ar >> player;
+    kv::data::LoadOwnedPointer(ar, player);
     if (!player)
         throw CDamagedArchive("a game without a player");
     // A pointer back to a player read before belongs to that player's game;

@@ -29,6 +29,7 @@
 
 #include "AppTestSupport.h"
 #include "SaveTestSupport.h"
+#include "framework/data/CCheckedIArchive.h"
 #include "framework/gui/CButtonWidget.h"
 #include "framework/gui/CCheckboxWidget.h"
 #include "framework/gui/CImageWidget.h"
