@@ -8,15 +8,6 @@
 #include <sstream>
 #include <typeinfo>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
-
 #include "framework/graphics/CColorActions.h"
 #include "framework/graphics/CDieOnChildDiesAction.h"
 #include "framework/graphics/CLuaActions.h"
@@ -26,6 +17,7 @@
 #include "framework/graphics/CTransformActions.h"
 #include "framework/gui/GuiTestResources.h"
 #include "ParticleTestSupport.h"
+#include "support/LeakCheck.h"
 
 using namespace kv::graphics;
 using kv::gui::CBaseWidget;

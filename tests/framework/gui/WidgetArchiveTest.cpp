@@ -11,18 +11,10 @@
 #include <sstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
-
 #include "WidgetTestSupport.h"
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/gui/CWidgetComposition.h"
+#include "support/LeakCheck.h"
 
 using kv::gui::CBaseWidget;
 using kv::gui::CSexyWidgetAgent;

@@ -18,15 +18,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
-
 #include "AppTestSupport.h"
 #include "SaveTestSupport.h"
 #include "framework/data/CCheckedIArchive.h"
@@ -40,6 +31,7 @@
 #include "game/app/CArchiveFile.h"
 #include "game/app/CProfileManager.h"
 #include "platform/MessageBox.h"
+#include "support/LeakCheck.h"
 #include "support/TempDir.h"
 
 namespace game_save_test {

@@ -1,6 +1,7 @@
 // The game state and the main menu: what the scripts hear and when, the
 // player's life, and a game saved and read back through a widget pointer.
 #include "game/board/CGame.h"
+#include "support/LeakCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@
 #include "game/board/CMainMenu.h"
 #include "game/board/GameWidgets.h"
 #include "support/TempDir.h"
-
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
 
 using kv::gui::CBaseWidget;
 using kv::gui::CLoader;

@@ -8,15 +8,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
-
 #include "ShapeTestSupport.h"
 #include "framework/gui/WidgetTestSupport.h"
 #include "game/app/ArchiveChecks.h"
@@ -25,6 +16,7 @@
 #include "game/board/CShape.h"
 #include "game/board/CShapeParticleNode.h"
 #include "game/board/CSwitchShape.h"
+#include "support/LeakCheck.h"
 
 using shape_test::DrawnPixels;
 using WidgetPtr = boost::shared_ptr<kv::gui::CBaseWidget>;

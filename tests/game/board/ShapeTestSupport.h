@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardTestPictures.h"
 #include "framework/gui/GuiTestResources.h"
 #include "game/app/CConstantsRegistry.h"
 #include "game/board/CFillShape.h"
@@ -23,13 +24,7 @@
 
 namespace shape_test {
 
-inline std::unique_ptr<Sexy::MemoryImage> Picture(int w, int h, const std::vector<uint32_t>& pixels) {
-    auto image = std::make_unique<Sexy::MemoryImage>(w, h);
-    uint32_t* bits = image->GetBits();
-    for (int i = 0; i < w * h; ++i)
-        bits[i] = pixels[static_cast<size_t>(i) % pixels.size()];
-    return image;
-}
+using board_test::Picture;
 
 // Black, white, grey, (200, 100, 50), half-transparent grey, transparent,
 // (10, 20, 30) and (128, 64, 32).

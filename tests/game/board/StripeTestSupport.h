@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardTestPictures.h"
 #include "framework/gui/GuiTestResources.h"
 #include "game/board/CBonus.h"
 #include "game/board/CStripe.h"
@@ -22,13 +23,7 @@
 
 namespace stripe_test {
 
-inline std::unique_ptr<Sexy::MemoryImage> Picture(int w, int h, const std::vector<uint32_t>& pixels) {
-    auto image = std::make_unique<Sexy::MemoryImage>(w, h);
-    uint32_t* bits = image->GetBits();
-    for (int i = 0; i < w * h; ++i)
-        bits[i] = pixels[static_cast<size_t>(i) % pixels.size()];
-    return image;
-}
+using board_test::Picture;
 
 // Parts of 8 x 4; the mask of shape 1 covers the left half of a part, the
 // mask of shape 2 is smaller than a part; shape 1 has a hole picture with
