@@ -29,6 +29,7 @@
 #include "game/board/CMaskMoveAction_lua.h"
 #include "game/board/CShapeParticleNode_lua.h"
 #include "game/board/CShape_lua.h"
+#include "game/board/CStripeArea_lua.h"
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "platform/ShellOpen.h"
@@ -62,6 +63,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
     kv::gui::RegisterToolkitLuaBindings(machine);
 
     luabind::module(L)[
+        LuaBindConvertToCStripeArea(),
         LuaBindConvertToCGame(),
         LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
@@ -74,6 +76,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindCHole(),
         LuaBindCBonus(),
         LuaBindCStripe(),
+        LuaBindCStripeArea(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),

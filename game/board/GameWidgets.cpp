@@ -1,6 +1,7 @@
 #include "game/board/GameWidgets.h"
 
 #include "framework/gui/CWidgetCreatorRegistry.h"
+#include "game/board/CStripeArea.h"
 
 namespace tg {
 
@@ -25,6 +26,7 @@ struct GameCreator {
     kv::gui::WidgetCreator creator;
 };
 const GameCreator kGameCreators[] = {
+    {"stripe_area", &kv::gui::CreateWidgetFromTemplate<CStripeArea>},
     {nullptr, nullptr},  // end of the list
 };
 
