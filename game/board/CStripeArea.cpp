@@ -4,6 +4,7 @@
 #include "game/board/CStripeArea.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 
@@ -241,7 +242,8 @@ void CStripeArea::MouseUp(int x, int y, int button) {
 
 // ---------------------------------------------------------------- motion
 
-float CStripeArea::HighestSpeed() const { return static_cast<float>(std::abs(mStripes.back()->GetSpeed())); }
+// In float: the magnitude of the most negative int is no int.
+float CStripeArea::HighestSpeed() const { return std::fabs(static_cast<float>(mStripes.back()->GetSpeed())); }
 
 void CStripeArea::UpdateF(float dt) {
     // The area stays alive through its children's updates and its own.

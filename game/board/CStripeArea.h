@@ -128,7 +128,6 @@ private:
     struct ArchivedQueue {
         const StripeQueue* saved;  // the queue to write
         StripeQueue* loaded;       // the queue to fill
-        const CStripeArea* owner;
 
         template <class Archive>
         void save(Archive& ar, const unsigned int /*version*/) const {
@@ -140,9 +139,8 @@ private:
             for (size_t i = 0; i < count; ++i) {
                 StripePtr stripe;
                 ar & boost::serialization::make_nvp("item", stripe);
-                // Every stripe of the queue is one of the area's children.
-                if (!stripe || stripe->GetParent() != owner)
-                    throw CDamagedArchive("a stripe area lists a stripe that is not its child");
+                if (!stripe)
+                    throw CDamagedArchive("a stripe area lists a missing stripe");
                 loaded->push_back(stripe);
             }
         }
@@ -159,7 +157,7 @@ private:
         ar & mPauseElapsed;
         ar & mArrivalDistance;
         ar & mLeavingDistance;
-        const ArchivedQueue stripes{&mStripes, nullptr, this};
+        const ArchivedQueue stripes{&mStripes, nullptr};
         ar & stripes;
         ar & mFlashOn;
         ar & mFlashTime;
@@ -182,7 +180,7 @@ private:
         ar & mArrivalDistance;
         ar & mLeavingDistance;
         StripeQueue stripes;
-        ArchivedQueue archived{nullptr, &stripes, this};
+        ArchivedQueue archived{nullptr, &stripes};
         ar & archived;
         mStripes.swap(stripes);
         mFlashOn = archive_checks::LoadBool(ar);

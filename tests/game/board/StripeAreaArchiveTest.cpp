@@ -79,7 +79,8 @@ protected:
         EXPECT_EQ(area->GetState(), loaded->GetState());
         EXPECT_EQ(area->EnumStripes(), loaded->EnumStripes());
         for (int i = 0; i < loaded->EnumStripes(); ++i) {
-            EXPECT_EQ(loaded.get(), loaded->GetStripe(i)->GetParent());
+            const bool child = area->GetStripe(i)->GetParent() == area.get();
+            EXPECT_EQ(child ? loaded.get() : nullptr, loaded->GetStripe(i)->GetParent()) << i;
             EXPECT_EQ(area->GetStripe(i)->GetSpeed(), loaded->GetStripe(i)->GetSpeed()) << i;
         }
         EXPECT_EQ(area->GetPauseTime(), loaded->GetPauseTime());
@@ -175,6 +176,20 @@ TEST_F(StripeAreaArchiveTest, AGreyAreaSavedMidLeaveGoesOnIdentically) {
     EXPECT_TRUE(loaded->GetStripe(0)->IsGreyOn());
     RunSideBySide(*area, *loaded, 120);
     EXPECT_EQ(CStripeArea::idle, loaded->GetState());
+}
+
+// A script may take a stripe off the area's children with the composition's
+// own RemoveWidget; the area still lists it, and its save loads.
+TEST_F(StripeAreaArchiveTest, AStripeThatIsNoLongerAChildStillLoads) {
+    auto area = MakeBoard();
+    ASSERT_TRUE(area->RemoveWidget(area->GetStripe(0)));
+    area->UpdateF(10);
+    ASSERT_EQ(2u, area->GetChildren().size());
+    auto loaded = RoundTrip(area);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(3, loaded->EnumStripes());
+    EXPECT_EQ(nullptr, loaded->GetStripe(0)->GetParent());
+    EXPECT_EQ(2u, loaded->GetChildren().size());
 }
 
 // A state or a flag no intact file holds is damage, not a value to use.
