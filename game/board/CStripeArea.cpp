@@ -81,7 +81,8 @@ void CStripeArea::InsertStripe(const StripePtr& stripe) {
         float y = area.mHeight;
         if (!mStripes.empty()) {
             const Sexy::FRect& lowest = mStripes.front()->GetRect();
-            y = std::max(static_cast<float>(static_cast<int>(lowest.mY)) + lowest.mHeight, area.mHeight);
+            // Truncated as an integer would be, without the int.
+            y = std::max(std::trunc(lowest.mY) + lowest.mHeight, area.mHeight);
         }
         mStripes.push_front(stripe);
         queued = true;
@@ -195,7 +196,8 @@ void CStripeArea::Unpause() {
 
 // ---------------------------------------------------------------- flashing
 
-void CStripeArea::FlashHoles(float time, float period, const Sexy::Color& colour1, const Sexy::Color& colour2) {
+void CStripeArea::FlashHoles(float time, float period, const Sexy::Color& colour1,
+                             const Sexy::Color& colour2) {
     mFlashOn = true;
     mFlashTime += time;
     mFlashPeriod = period;

@@ -130,7 +130,8 @@ TEST_F(StripeAreaLuaTest, InsertStripeTakesOnlyAStripeTheScriptOwns) {
     // by the area: a box, and the script keeps its own stripe.
     mBoard->ClearWidgets();
     luabind::object_cast<tg::CStripe*>(luabind::globals(L())["other"])->AddWidget(mArea);
-    ASSERT_EQ("", RunChunk(L(), "area:InsertStripe(other) out = area:EnumStripes() .. ' ' .. other:GetSpeed()"));
+    ASSERT_EQ("",
+              RunChunk(L(), "area:InsertStripe(other) out = area:EnumStripes() .. ' ' .. other:GetSpeed()"));
     EXPECT_EQ("1 20", GlobalText(L(), "out"));
     ASSERT_EQ(1u, stripe_test::BoxTexts().size());
     EXPECT_EQ(0u, stripe_test::BoxTexts()[0].rfind("Message: Error in InsertStripe: ", 0))
@@ -147,10 +148,11 @@ TEST_F(StripeAreaLuaTest, AnAreaThatIsGoneIsALuaErrorAndOtherWidgetsCastToNil) {
     EXPECT_EQ("<nil>", GlobalText(L(), "notarea"));
     mBoard->ClearWidgets();
     mArea.reset();
-    for (const char* chunk : {"return area:EnumStripes()", "area:StartPlay()", "area:InsertStripe(CStripe(1))"}) {
+    for (const char* chunk :
+         {"return area:EnumStripes()", "area:StartPlay()", "area:InsertStripe(CStripe(1))"}) {
         const std::string error = RunChunk(L(), chunk);
-        EXPECT_NE(std::string::npos, error.find("CStripeArea: the object no longer exists")) << chunk << ": "
-                                                                                              << error;
+        EXPECT_NE(std::string::npos, error.find("CStripeArea: the object no longer exists"))
+            << chunk << ": " << error;
     }
     const std::string error = RunChunk(L(), "return kept:GetSpeed()");
     EXPECT_NE(std::string::npos, error.find("CStripe: the object no longer exists")) << error;

@@ -82,7 +82,8 @@ public:
         }
         manifest += "  </group>\n</resources>\n";
         mManager.SetAudio(&mSounds);
-        EXPECT_TRUE(mManager.ParseResourcesFile(mDir.Write("resources.xml", manifest))) << mManager.GetErrorText();
+        EXPECT_TRUE(mManager.ParseResourcesFile(mDir.Write("resources.xml", manifest)))
+            << mManager.GetErrorText();
         EXPECT_TRUE(mManager.LoadResources("Sounds")) << mManager.GetErrorText();
         mApp->mResourceManager = &mManager;
         mApp->mSoundManager = &mSounds;
