@@ -32,6 +32,7 @@
 #include "game/board/CPipeline_lua.h"
 #include "game/board/CShapeParticleNode_lua.h"
 #include "game/board/CShape_lua.h"
+#include "game/board/CStripeArea_lua.h"
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "platform/ShellOpen.h"
@@ -65,6 +66,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
     kv::gui::RegisterToolkitLuaBindings(machine);
 
     luabind::module(L)[
+        LuaBindConvertToCStripeArea(),
         LuaBindConvertToCPipeline(),
         LuaBindConvertToCDiscard(),
         LuaBindConvertToCGame(),
@@ -81,6 +83,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindCBonus(),
         LuaBindCDiscard(),
         LuaBindCStripe(),
+        LuaBindCStripeArea(),
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),

@@ -9,8 +9,10 @@ namespace tg {
 
 // The game's Lua API on the machine's state, once at start-up, in three
 // modules after the toolkit's registration:
-// - its own: ConvertToCGame, load_constants, SexyMusicInterface, CAppState,
-//   CGame, CMainMenu, keycodes, get_number, get_string, get_color;
+// - its own: ConvertToCStripeArea, ConvertToCGame, load_constants,
+//   SexyMusicInterface, CAppState, CGame, CMainMenu, the shapes, CHole,
+//   CBonus, CStripe, CStripeArea, keycodes, get_number, get_string,
+//   get_color, PurgeShapes;
 // - RegisterParticleLuaBindings;
 // - RegisterMetaLuaBindings.
 // The operators of every class are guarded against objects that are gone.

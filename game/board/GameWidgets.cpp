@@ -4,6 +4,7 @@
 #include "game/board/CCursor.h"
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
+#include "game/board/CStripeArea.h"
 
 namespace tg {
 
@@ -28,6 +29,7 @@ struct GameCreator {
     kv::gui::WidgetCreator creator;
 };
 const GameCreator kGameCreators[] = {
+    {"stripe_area", &kv::gui::CreateWidgetFromTemplate<CStripeArea>},
     {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
     {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},

@@ -61,6 +61,7 @@
 #include "game/board/CShape.h"
 #include "game/board/CShapeParticleNode.h"
 #include "game/board/CStripe.h"
+#include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
 
 namespace {
@@ -153,6 +154,7 @@ const Row kRows[] = {
     Through<tg::CSwitchShape, CBaseWidget>("tg::CSwitchShape"),
     Through<tg::CFillShape, CBaseWidget>("tg::CFillShape"),
     Through<tg::CPipeline, CBaseWidget>("tg::CPipeline"),
+    Through<tg::CStripeArea, CBaseWidget>("tg::CStripeArea"),
     Through<tg::CStripe, CBaseWidget>("tg::CStripe"),
     Through<tg::CHole, CBaseWidget>("tg::CHole"),
     Through<tg::CCursor, CBaseWidget>("tg::CCursor"),

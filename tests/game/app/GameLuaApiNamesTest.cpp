@@ -49,6 +49,7 @@ struct NameRow {
 const std::vector<NameRow>& Names() {
     static const std::vector<NameRow> names = {
         // The game's own module.
+        {"ConvertToCStripeArea", Kind::Function},
         {"ConvertToCPipeline", Kind::Function},
         {"ConvertToCDiscard", Kind::Function},
         {"ConvertToCGame", Kind::Function},
@@ -87,6 +88,12 @@ const std::vector<NameRow>& Names() {
          "CWidgetComposition",
          {"GetHole", "IsFullStripe", "InsertHole", "EnumHoles", "GetHoleNumber", "SetLua", "GenerateImage",
           "GetSpeed"}},
+        {"CStripeArea",
+         Kind::Class,
+         "CWidgetComposition",
+         {"EnumStripes", "HasFreeHoles", "CountFreeHoles", "InsertStripe", "StartPlay", "EndPlay", "FlashHoles",
+          "ChangeFlashID", "StopFlash", "Pause", "PlayGrayscaleEffect", "Unpause", "IsPaused", "Clear",
+          "RemoveStripe", "GetStripeNum", "GetStripe", "IsPlaying"}},
         {"keycodes", Kind::Class, "", {}, {{"KEYCODE_SPACE", 32}}},
         {"get_number", Kind::Function},
         {"get_string", Kind::Function},
