@@ -46,7 +46,7 @@ std::string Save(const boost::shared_ptr<CBaseWidget>& root) {
 
 boost::shared_ptr<CBaseWidget> Load(const std::string& bytes) {
     boost::shared_ptr<CBaseWidget> root;
-    tg::LoadCheckedArchive(bytes, [&](boost::archive::binary_iarchive& ia) { ia >> root; });
+    tg::LoadCheckedArchive(bytes, [&](auto& ia) { ia >> root; });
     return root;
 }
 
