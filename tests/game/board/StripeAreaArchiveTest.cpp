@@ -254,7 +254,12 @@ TEST_F(StripeAreaArchiveTest, AStateOrFlagOutOfRangeIsRefusedAsDamaged) {
         Load(bytes);
         ADD_FAILURE() << "loaded a count of 2^60 stripes";
     } catch (const tg::CDamagedArchive& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("stripe count exceeds the file")) << e.what();
+        // The checked archive measures every count itself, before the area's
+        // own check sees it.
+        const std::string what = e.what();
+        EXPECT_TRUE(what.find("a list is longer than the file") != std::string::npos ||
+                    what.find("stripe count exceeds the file") != std::string::npos)
+            << what;
     }
     PYX_LSAN_ENABLE();
 }
