@@ -8,6 +8,7 @@
 #define PYX_LSAN_DISABLE() __lsan_disable()
 #define PYX_LSAN_ENABLE() __lsan_enable()
 #else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
+// Expressions, so that "if (x) PYX_LSAN_DISABLE();" has a body.
+#define PYX_LSAN_DISABLE() ((void)0)
+#define PYX_LSAN_ENABLE() ((void)0)
 #endif
