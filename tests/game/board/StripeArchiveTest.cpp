@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "BoardArchiveSupport.h"
 #include "StripeTestSupport.h"
 #include "framework/lua/CLua.h"
 #include "game/app/ArchiveChecks.h"
@@ -27,20 +28,8 @@ using tg::CStripe;
 
 namespace {
 
-std::string Save(const boost::shared_ptr<CBaseWidget>& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-boost::shared_ptr<CBaseWidget> Load(const std::string& bytes) {
-    boost::shared_ptr<CBaseWidget> root;
-    tg::LoadCheckedArchive(bytes, [&](auto& ia) { ia >> root; });
-    return root;
-}
+using board_test::Load;
+using board_test::Save;
 
 class StripeArchiveTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardArchiveSupport.h"
 #include "StripeAreaTestSupport.h"
 #include "StripeTestSupport.h"
 #include "game/app/ArchiveChecks.h"
@@ -19,15 +20,7 @@
 #include "game/board/CStripe.h"
 #include "game/board/CStripeArea.h"
 #include "platform/Random.h"
-
-#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define PYX_LSAN_DISABLE() __lsan_disable()
-#define PYX_LSAN_ENABLE() __lsan_enable()
-#else
-#define PYX_LSAN_DISABLE()
-#define PYX_LSAN_ENABLE()
-#endif
+#include "support/LeakCheck.h"
 
 using kv::gui::CBaseWidget;
 using tg::CStripe;
@@ -35,20 +28,8 @@ using tg::CStripeArea;
 
 namespace {
 
-std::string Save(const boost::shared_ptr<CBaseWidget>& root) {
-    std::ostringstream out(std::ios::binary);
-    {
-        boost::archive::binary_oarchive oa(out, 0);
-        oa << root;
-    }
-    return out.str();
-}
-
-boost::shared_ptr<CBaseWidget> Load(const std::string& bytes) {
-    boost::shared_ptr<CBaseWidget> root;
-    tg::LoadCheckedArchive(bytes, [&](auto& ia) { ia >> root; });
-    return root;
-}
+using board_test::Load;
+using board_test::Save;
 
 class StripeAreaArchiveTest : public ::testing::Test {
 protected:
