@@ -1,19 +1,26 @@
 // A shape picked up from the pipeline, carried by the cursor and clicked
 // into a hole of a moving stripe, by mouse events through the widget
 // manager, with the rules in a script; the stripe's picture takes the shape.
+// A running board saved mid-move and loaded goes on drawing identically.
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
+
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/shared_ptr.hpp>
 
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "StripeTestSupport.h"
 #include "framework/gui/AgentInputHarness.h"
 #include "framework/lua/CLua.h"
+#include "game/app/ArchiveChecks.h"
 #include "game/app/CConstantsRegistry.h"
 #include "game/app/GameLuaApi.h"
 #include "game/board/CCursor.h"
@@ -23,6 +30,7 @@
 #include "game/board/CStripe.h"
 #include "game/board/GameWidgets.h"
 #include "platform/MessageBox.h"
+#include "platform/Random.h"
 #include "support/LuaChunk.h"
 
 using stripe_test::At;
@@ -212,6 +220,89 @@ TEST_F(BoardInsertTest, APickedShapeGoesIntoAHoleOfItsIdOnAMovingStripeAndIsBake
     EXPECT_EQ(cursor->GetShape()->GetShapeID(), 2);
     Tick(2);
     EXPECT_FLOAT_EQ(stripe->GetOffset(), 10);
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty());
+}
+
+// The whole screen drawn into a fresh transparent picture.
+std::unique_ptr<Sexy::MemoryImage> Frame(kv::gui::CBaseWidget& screen) {
+    return stripe_test::Render(screen, 800, 600);
+}
+
+TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
+    constexpr unsigned kSeed = 777;
+    stripe->GetHole(2)->SetBonus(tg::CBonus(300, 300, 100000, "coins"));
+    platform::SRand(kSeed);
+    stripe->GenerateImage();  // a picture the loaded stripe can draw again
+    Tick(60);
+    Click(1, 501);
+    ASSERT_EQ(TakeLog(), "pickup0 ");
+    ASSERT_TRUE(cursor->GetShape());
+    Manager().MouseMove(300, 300);
+    stripe->StartMoving();
+    // Three shapes join the conveyor at its far end and travel to the front.
+    ASSERT_EQ(testing_support::RunChunk(L, "for i = 1, 3 do pipeline:AddShape(CShape(1, CColor(20, 40, 200, 255))) end"),
+              "");
+    Tick(7);
+    // The board leaves the manager, so both run alone from here.
+    root->RemoveWidget(screen.get());
+    Tick(1);
+    ASSERT_EQ(screen->GetParent(), nullptr);
+    const float travelling = pipeline->GetShape(2)->GetRect().mX;
+    ASSERT_GT(travelling, 4) << "saved while the new shapes are still on their way";
+    ASSERT_NE(stripe->GetOffset(), 0);
+
+    std::ostringstream out(std::ios::binary);
+    {
+        boost::archive::binary_oarchive oa(out, 0);
+        const boost::shared_ptr<kv::gui::CBaseWidget> base = screen;
+        oa << base;
+    }
+    boost::shared_ptr<kv::gui::CBaseWidget> loaded;
+    platform::SRand(kSeed);  // the loaded stripe draws its parts afresh
+    tg::LoadCheckedArchive(out.str(), [&](auto& ia) { ia >> loaded; });
+    ASSERT_TRUE(loaded);
+    auto* loadedScreen = dynamic_cast<kv::gui::CWidgetComposition*>(loaded.get());
+    ASSERT_NE(nullptr, loadedScreen);
+    auto loadedCursor = boost::dynamic_pointer_cast<tg::CCursor>(loadedScreen->GetWidget("hand"));
+    auto loadedPipeline = boost::dynamic_pointer_cast<tg::CPipeline>(loadedScreen->GetWidget("conveyor"));
+    ASSERT_TRUE(loadedCursor && loadedPipeline);
+    ASSERT_TRUE(loadedCursor->GetShape());
+    EXPECT_EQ(loadedCursor->GetShape()->GetShapeID(), 1);
+    EXPECT_EQ(loadedPipeline->EnumShapes(), pipeline->EnumShapes());
+
+    std::vector<uint32_t> previous;
+    for (int t = 0; t <= 1000; ++t) {
+        if (t % 100 == 0) {
+            const auto a = Frame(*screen);
+            const auto b = Frame(*loaded);
+            const uint32_t* pa = a->GetBits();
+            const uint32_t* pb = b->GetBits();
+            int differing = 0, drawn = 0;
+            for (int i = 0; i < 800 * 600; ++i) {
+                differing += pa[i] != pb[i] ? 1 : 0;
+                drawn += pa[i] != 0 ? 1 : 0;
+            }
+            ASSERT_EQ(differing, 0) << "tick " << t;
+            // The stripe, the bonus and the shapes are on the picture, and
+            // the stripe has moved since the last look.
+            ASSERT_GT(drawn, 24 * 4 / 2) << "tick " << t;
+            ASSERT_NE(pa[299 * 800 + 298], 0u) << "the carried shape, centred on (300, 300), at tick " << t;
+            std::vector<uint32_t> band;
+            for (int y = kStripeY; y < kStripeY + 4; ++y)
+                band.insert(band.end(), pa + y * 800 + kStripeX, pa + y * 800 + kStripeX + 24);
+            EXPECT_NE(band, previous) << "tick " << t;
+            previous = band;
+            ASSERT_EQ(loadedPipeline->GetShape(2)->GetRect().mX, pipeline->GetShape(2)->GetRect().mX)
+                << "tick " << t;
+        }
+        if (t == 1000)
+            break;
+        for (kv::gui::CBaseWidget* w : {static_cast<kv::gui::CBaseWidget*>(screen.get()), loaded.get()}) {
+            w->Update(10);
+            w->UpdateF(10);
+        }
+    }
+    EXPECT_FLOAT_EQ(pipeline->GetShape(2)->GetRect().mX, 8) << "the new shapes reached their slots";
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }
 
