@@ -1,7 +1,8 @@
 // A shape picked up from the pipeline, carried by the cursor and clicked
 // into a hole of a moving stripe, by mouse events through the widget
 // manager, with the rules in a script; the stripe's picture takes the shape.
-// A running board saved mid-move and loaded goes on drawing identically.
+// A running board saved mid-move and loaded, here and in a new process,
+// goes on drawing identically.
 #include <gtest/gtest.h>
 #include <luabind/luabind.hpp>
 
@@ -10,8 +11,14 @@
 
 #include <boost/make_shared.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,6 +39,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Random.h"
 #include "support/LuaChunk.h"
+#include "support/TempDir.h"
 
 using stripe_test::At;
 
@@ -228,8 +236,59 @@ std::unique_ptr<Sexy::MemoryImage> Frame(kv::gui::CBaseWidget& screen) {
     return stripe_test::Render(screen, 800, 600);
 }
 
+constexpr unsigned kSaveSeed = 777;
+constexpr int kRunTicks = 1000;
+constexpr int kFrameEvery = 100;
+
+std::string FramePath(const std::string& folder, int tick) { return folder + "/" + std::to_string(tick) + ".raw"; }
+
+// Loads a board saved by ARunningBoardSavedMidMoveGoesOnIdentically in a
+// process of its own, where nothing but the file carries the running
+// board, and writes every hundredth frame of the next thousand ticks. Run
+// only by that test (it starts this program again with the file's name).
+TEST_F(BoardInsertTest, DISABLED_ASavedBoardRunsInAProcessOfItsOwn) {
+    const char* save = std::getenv("PYX_BOARD_SAVE");
+    const char* frames = std::getenv("PYX_BOARD_FRAMES");
+    ASSERT_TRUE(save && frames);
+    boost::shared_ptr<kv::gui::CBaseWidget> loaded;
+    platform::SRand(kSaveSeed);  // the loaded stripe draws its parts afresh
+    tg::LoadCheckedArchive(testing_support::ReadWholeFile(save), [&](auto& ia) { ia >> loaded; });
+    ASSERT_TRUE(loaded);
+    for (int t = 0;; ++t) {
+        if (t % kFrameEvery == 0) {
+            const auto frame = Frame(*loaded);
+            std::ofstream out(FramePath(frames, t), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(frame->GetBits()), 800 * 600 * sizeof(uint32_t));
+            ASSERT_TRUE(out.good());
+        }
+        if (t == kRunTicks)
+            break;
+        loaded->Update(10);
+        loaded->UpdateF(10);
+    }
+}
+
+// Starts this test program again on the saved board; true when it ran to
+// its end.
+bool RunSavedBoardInANewProcess(const std::string& save, const std::string& frames) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::setenv("PYX_BOARD_SAVE", save.c_str(), 1);
+        ::setenv("PYX_BOARD_FRAMES", frames.c_str(), 1);
+        ::execl("/proc/self/exe", "/proc/self/exe", "--gtest_also_run_disabled_tests",
+                "--gtest_filter=BoardInsertTest.DISABLED_ASavedBoardRunsInAProcessOfItsOwn", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
-    constexpr unsigned kSeed = 777;
+    constexpr unsigned kSeed = kSaveSeed;
     stripe->GetHole(2)->SetBonus(tg::CBonus(300, 300, 100000, "coins"));
     platform::SRand(kSeed);
     stripe->GenerateImage();  // a picture the loaded stripe can draw again
@@ -257,6 +316,11 @@ TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
         const boost::shared_ptr<kv::gui::CBaseWidget> base = screen;
         oa << base;
     }
+    // The same bytes loaded in a new process, which writes its frames.
+    const testing_support::TempDir folder;
+    const std::string save = folder.Write("board.save", out.str());
+    ASSERT_TRUE(RunSavedBoardInANewProcess(save, folder.Path()));
+
     boost::shared_ptr<kv::gui::CBaseWidget> loaded;
     platform::SRand(kSeed);  // the loaded stripe draws its parts afresh
     tg::LoadCheckedArchive(out.str(), [&](auto& ia) { ia >> loaded; });
@@ -271,8 +335,8 @@ TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
     EXPECT_EQ(loadedPipeline->EnumShapes(), pipeline->EnumShapes());
 
     std::vector<uint32_t> previous;
-    for (int t = 0; t <= 1000; ++t) {
-        if (t % 100 == 0) {
+    for (int t = 0; t <= kRunTicks; ++t) {
+        if (t % kFrameEvery == 0) {
             const auto a = Frame(*screen);
             const auto b = Frame(*loaded);
             const uint32_t* pa = a->GetBits();
@@ -283,6 +347,9 @@ TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
                 drawn += pa[i] != 0 ? 1 : 0;
             }
             ASSERT_EQ(differing, 0) << "tick " << t;
+            const std::string other = testing_support::ReadWholeFile(FramePath(folder.Path(), t));
+            ASSERT_EQ(other.size(), 800u * 600u * sizeof(uint32_t)) << "tick " << t;
+            EXPECT_EQ(0, std::memcmp(other.data(), pa, other.size())) << "the new process's frame at tick " << t;
             // The stripe, the bonus and the shapes are on the picture, and
             // the stripe has moved since the last look.
             ASSERT_GT(drawn, 24 * 4 / 2) << "tick " << t;
@@ -295,7 +362,7 @@ TEST_F(BoardInsertTest, ARunningBoardSavedMidMoveGoesOnIdentically) {
             ASSERT_EQ(loadedPipeline->GetShape(2)->GetRect().mX, pipeline->GetShape(2)->GetRect().mX)
                 << "tick " << t;
         }
-        if (t == 1000)
+        if (t == kRunTicks)
             break;
         for (kv::gui::CBaseWidget* w : {static_cast<kv::gui::CBaseWidget*>(screen.get()), loaded.get()}) {
             w->Update(10);
