@@ -20,6 +20,7 @@
 #include "game/board/CStripeArea.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManager.h"
+#include "platform/WidgetManager.h"
 #include "support/ReferenceImage.h"
 
 namespace {
