@@ -62,7 +62,8 @@ shape_colors = {
 -- The round's state: the board's widgets and the counts.
 board = nil
 
-function init_and_start_game(game, player)
+-- The board's widgets of templates\game.xml, kept for the handlers below.
+function find_board(game)
   board = {
     area = ConvertToCStripeArea(game:GetWidget("stripes")),
     pipeline = ConvertToCPipeline(game:GetWidget("pipeline")),
@@ -73,9 +74,20 @@ function init_and_start_game(game, player)
     next_id = 1,
     feed_time = feed_interval,  -- the first shape comes at once
   }
+  if not (board.area and board.pipeline and board.cursor and board.discard and board.note) then
+    board = nil  -- not the screen of templates\game.xml: no rules to play by
+    return false
+  end
   -- The widgets ask the scripts (the on_... functions below) what to do.
   board.pipeline:SetLua(machine)
   board.discard:SetLua(machine)
+  return true
+end
+
+function init_and_start_game(game, player)
+  if not find_board(game) then
+    return
+  end
   for _, row in ipairs(level) do
     local stripe = CStripe(row.speed)
     stripe:SetLua(machine)
@@ -91,7 +103,14 @@ function init_and_start_game(game, player)
   board.area:StartPlay()
 end
 
+-- A saved game was loaded: its stripes are back, the handlers are found again.
 function init_game(game, player)
+  if not find_board(game) then
+    return
+  end
+  for i = 0, board.area:EnumStripes() - 1 do
+    board.area:GetStripe(i):SetLua(machine)
+  end
 end
 
 function on_game_focus(focused)

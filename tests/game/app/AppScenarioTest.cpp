@@ -10,6 +10,7 @@
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
+#include "framework/gui/CLabelWidget.h"
 #include "game/board/CCursor.h"
 #include "game/board/CDiscard.h"
 #include "game/board/CGame.h"
@@ -82,7 +83,23 @@ protected:
         wm.MouseUp(static_cast<int>(x), static_cast<int>(y), 0, 1);
         EXPECT_FALSE(target->Empty()) << "the shape went into the hole";
         EXPECT_FALSE(cursor->GetShape());
-        app->StepTicks(2);
+        auto note = boost::dynamic_pointer_cast<kv::gui::CLabelWidget>(game.GetWidget("note"));
+        ASSERT_TRUE(note);
+        EXPECT_EQ("Shapes placed: 1", note->GetText());
+
+        // The next shape, thrown into the discard bin.
+        for (int i = 0; i < 1000 && !(pipeline->EnumShapes() > 0 && pipeline->GetShape(0)->GetRect().mX == 0); ++i)
+            app->StepTicks(1);
+        ASSERT_GE(pipeline->EnumShapes(), 1);
+        const tg::CShapePtr thrown = pipeline->GetShape(0);
+        Click(static_cast<int>(line.mX + thrown->GetRect().mWidth / 2), static_cast<int>(line.mY + line.mHeight / 2));
+        ASSERT_EQ(thrown, cursor->GetShape());
+        const Sexy::FRect& bin = discard->GetRect();
+        Click(static_cast<int>(bin.mX + bin.mWidth / 2), static_cast<int>(bin.mY + bin.mHeight / 2));
+        EXPECT_FALSE(cursor->GetShape()) << "the bin took the shape";
+        EXPECT_EQ(thrown, discard->GetDiscardedShape());
+        app->StepTicks(40);
+        EXPECT_FALSE(discard->GetDiscardedShape()) << "gone behind the door";
         ExpectNoBoxes();
     }
     void ExpectNoBoxes() {
