@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingNew.h"
 #include "SideBySide.h"
 #include "framework/gui/CImage.h"
 #include "framework/gui/CWidgetComposition.h"
@@ -39,24 +40,7 @@
 #include "platform/ResourceManager.h"
 #include "platform/Transform2D.h"
 
-// Every allocation of the process goes through here, so a frame's can be
-// counted. Out of line, so that the compiler does not pair the inlined malloc
-// with a sized delete and warn about a mismatch that is not there.
-namespace {
-std::atomic<unsigned long long> g_allocations{0};
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::gAllocations;
 
 namespace {
 
@@ -288,12 +272,12 @@ unsigned long long g_boardFrames = 0, g_boardAllocations = 0;
 
 void BM_Board(benchmark::State& state) {
     Board& b = TheBoard();
-    const unsigned long long before = g_allocations;
+    const unsigned long long before = gAllocations;
     for (auto _ : state) {
         b.Frame();
         benchmark::DoNotOptimize(b.screen.GetBits()[0]);
     }
-    const unsigned long long allocations = g_allocations - before;
+    const unsigned long long allocations = gAllocations - before;
     g_boardFrames += static_cast<unsigned long long>(state.iterations());
     g_boardAllocations += allocations;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingNew.h"
 #include "framework/graphics/CColorActions.h"
 #include "framework/graphics/CMoveActions.h"
 #include "framework/graphics/CParticleWidget.h"
@@ -28,23 +29,7 @@
 #include "platform/Random.h"
 #include "platform/Transform2D.h"
 
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-// Out of line, so that the compiler does not pair the inlined malloc with a
-// sized delete and warn about a mismatch that is not there.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::gAllocations;
 
 namespace {
 
