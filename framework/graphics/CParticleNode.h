@@ -119,46 +119,36 @@ protected:
 private:
     friend class boost::serialization::access;
 
+    // The fields before the parent link, the same both ways.
+    template <class Archive, class Self>
+    static void LeadingFields(Archive& ar, Self& self) {
+        ar & self.mActions;
+        ar & self.mChildren;
+        ar & self.mState;
+        ar & self.mLifetime;
+        ar & self.mLifeCounter;
+        ar & self.mAngle;
+        ar & self.mSpeed;
+        ar & self.mAccel;
+        ar & self.mSize;
+        ar & self.mScale;
+        ar & self.mPosition;
+        ar & self.mPrevPosition;
+        ar & self.mStartPosition;
+        ar & self.mColor;
+        ar & self.mImage;
+        ar & self.mEternal;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
-        ar & mActions;
-        ar & mChildren;
-        ar & mState;
-        ar & mLifetime;
-        ar & mLifeCounter;
-        ar & mAngle;
-        ar & mSpeed;
-        ar & mAccel;
-        ar & mSize;
-        ar & mScale;
-        ar & mPosition;
-        ar & mPrevPosition;
-        ar & mStartPosition;
-        ar & mColor;
-        ar & mImage;
-        ar & mEternal;
+        LeadingFields(ar, *this);
         ar & mParent;
         ar & mEmitter;
         ar & mDrawMode;
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
-        ar & mActions;
-        ar & mChildren;
-        ar & mState;
-        ar & mLifetime;
-        ar & mLifeCounter;
-        ar & mAngle;
-        ar & mSpeed;
-        ar & mAccel;
-        ar & mSize;
-        ar & mScale;
-        ar & mPosition;
-        ar & mPrevPosition;
-        ar & mStartPosition;
-        ar & mColor;
-        ar & mImage;
-        ar & mEternal;
+        LeadingFields(ar, *this);
         // Always null in what the program writes; never anything to build.
         CParticleNode* parent = nullptr;
         kv::data::LoadReference(ar, parent);
