@@ -29,7 +29,7 @@
 #include "game/app/CRecords.h"
 #include "game/app/CStartupLoaders.h"
 #include "game/app/GameLuaApi.h"
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 #include "platform/AppClock.h"
 #include "platform/FileAccess.h"
 #include "platform/KeyCodes.h"

@@ -23,7 +23,7 @@
 #include "game/app/ArchiveChecks.h"
 #include "game/app/GameLuaApi.h"
 #include "game/board/CMainMenu.h"
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 #include "support/TempDir.h"
 
 using kv::gui::CBaseWidget;

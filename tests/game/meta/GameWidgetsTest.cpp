@@ -1,6 +1,6 @@
 // The game's widget keywords: registered after the toolkit's, in their fixed
 // order, and used by a game screen to build its children.
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 
 #include "framework/gui/CWidgetCreatorRegistry.h"
 #include "game/board/CCursor.h"
