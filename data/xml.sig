@@ -1,4 +1,5 @@
 [crc]
+amulets.xml=1091508262
 bonuses.xml=1840628838
 constants.xml=3849672935
 resources.xml=3944370570

@@ -35,6 +35,7 @@
 #include "game/board/CStripeArea_lua.h"
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
+#include "game/meta/CAmulet_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -106,6 +107,7 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[
         kv::graphics::LuaBindCShapeParticleNode(),
         kv::graphics::LuaBindCMaskMoveAction(),
+        LuaBindCAmulet(),
         kv::graphics::LuaBindShapeParticleNodeFactories()
     ];
     luabind::module(L)[LuaBindSexySexyAppBase()];

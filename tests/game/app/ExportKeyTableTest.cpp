@@ -63,6 +63,7 @@
 #include "game/board/CStripe.h"
 #include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
+#include "game/meta/CAmulet.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ const Row kRows[] = {
     Through<tg::CBonus, CBaseWidget>("tg::CBonus"),
     Through<gfx::CShapeParticleNode, gfx::CParticleNode>("kv::graphics::CShapeParticleNode"),
     Through<gfx::CMaskMoveAction, gfx::CParticleAction>("kv::graphics::CMaskMoveAction"),
+    Through<tg::CAmulet>("tg::CAmulet"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

@@ -41,6 +41,8 @@ struct NameRow {
     // factory holds; "" for none.
     const char* instance = "";
     std::vector<Property> properties = {};
+    // Functions bound inside the class's scope (CAmulet.LoadAmulets).
+    std::vector<const char*> statics = {};
 };
 
 // The globals of the start: "application" is the application object,
@@ -131,6 +133,14 @@ const std::vector<NameRow>& Names() {
          {},
          "CFloatVector(3, 4)",
          {{"x", "number"}, {"y", "number"}}},
+        {"CAmulet",
+         Kind::Class,
+         "",
+         {"GetPrice", "GetImage", "GetScoreValue", "GetCoinsValue", "GetAmuletName"},
+         {},
+         "CAmulet(0)",
+         {},
+         {"LoadAmulets"}},
         {"SexySexyAppBase",
          Kind::Class,
          "",
@@ -285,11 +295,14 @@ std::string CheckCall(const NameRow& row) {
     std::string properties = "{";
     for (const Property& p : row.properties)
         properties += std::string(p.name) + "=" + LuaString(p.type) + ",";
+    std::string statics = "{";
+    for (const char* f : row.statics)
+        statics += LuaString(f) + ",";
     const std::string instance =
         *row.instance ? std::string("function() return ") + row.instance + " end" : std::string("nil");
     return "check(" + LuaString(row.name) + ", " + LuaString(kKinds[static_cast<int>(row.kind)]) + ", " +
            LuaString(row.base) + ", " + methods + "}, " + constants + "}, " + instance + ", " + properties +
-           "})";
+           "}, " + statics + "})";
 }
 
 const char* const kChecker = R"lua(
@@ -299,7 +312,7 @@ local function member(subject, m)
   local ok, value = pcall(function() return subject[m] end)
   if ok then return value end
 end
-function check(name, kind, base, methods, constants, make, properties)
+function check(name, kind, base, methods, constants, make, properties, statics)
   local global = _G[name]
   local lua_name, bases, members = class_probe(global)
   if kind == 'class' then
@@ -328,6 +341,9 @@ function check(name, kind, base, methods, constants, make, properties)
     if member(global, c) ~= value then
       add(name .. '.' .. c .. ': ' .. tostring(member(global, c)) .. ', not ' .. value)
     end
+  end
+  for _, f in ipairs(statics) do
+    if type(member(global, f)) ~= 'function' then add(name .. '.' .. f .. ': no function of the class') end
   end
   for p, t in pairs(properties) do
     if type(member(object, p)) ~= t then add(name .. '.' .. p .. ': a ' .. type(member(object, p)) .. ', not a ' .. t) end

@@ -1,0 +1,22 @@
+// Joins the meta-game's tables to the application's start-up: the amulets
+// once loading has completed, after the shapes and the bonuses and before
+// the stripes, which lay amulets out in their holes.
+#include "game/app/CStartupLoaders.h"
+#include "game/meta/CAmulet.h"
+
+namespace tg {
+
+namespace {
+
+struct MetaStartup {
+    MetaStartup() {
+        CStartupLoaders& loaders = CStartupLoaders::Instance();
+        loaders.Add(CStartupLoaders::Phase::LoadingCompleted, "amulets", [] { CAmulet::LoadAmulets(); });
+    }
+};
+
+const MetaStartup gMetaStartup;
+
+}  // namespace
+
+}  // namespace tg
