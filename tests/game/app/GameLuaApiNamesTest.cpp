@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
+#include "game/app/GameLuaApi.h"
 #include "game/app/CPlayer.h"
 #include "platform/MessageBox.h"
 #include "support/LuaClassProbe.h"
@@ -400,6 +403,39 @@ TEST_F(GameLuaApiNames, EveryNameOfTheGamesRegistrationIsThereWithItsMembers) {
         RunLua("application = nil player = nil profile_manager():DeleteProfile('lua names') "
                "collectgarbage() collectgarbage()"));
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+// The globals a machine has.
+std::set<std::string> Globals(kv::lua::CLua& machine) {
+    std::set<std::string> names;
+    lua_State* L = machine.GetState();
+    lua_pushglobaltable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING)
+            names.insert(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return names;
+}
+
+// The other way round: nothing the game's registration adds to a machine
+// that the toolkit's alone does not is missing from the table.
+TEST(GameLuaApiNamesTable, EveryGlobalTheGamesRegistrationAddsHasARow) {
+    kv::lua::CLua toolkit("toolkit only");
+    kv::gui::RegisterToolkitLuaBindings(toolkit);
+    kv::lua::CLua game("game");
+    tg::RegisterLuaBindings(game);
+    const std::set<std::string> before = Globals(toolkit);
+    std::set<std::string> rows;
+    for (const NameRow& row : Names())
+        rows.insert(row.name);
+    std::string missing;
+    for (const std::string& name : Globals(game))
+        if (!before.count(name) && !rows.count(name))
+            missing += name + " ";
+    EXPECT_EQ("", missing) << "registered but without a row";
 }
 
 }  // namespace
