@@ -36,6 +36,7 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -70,9 +71,11 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindConvertToCStripeArea(),
         LuaBindConvertToCPipeline(),
         LuaBindConvertToCDiscard(),
+        LuaBindConvertToCShopButton(),
         LuaBindConvertToCGame(),
         LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
+        LuaBindCShopButton(),
         LuaBindCAppState(),
         LuaBindCGame(),
         LuaBindCMainMenu(),
