@@ -36,6 +36,7 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CLuaLayerWidget_lua.h"
 #include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
@@ -135,7 +136,8 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindProfileManagerFunction(),
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
-        LuaBindPlayer()
+        LuaBindPlayer(),
+        LuaBindCLuaLayerWidget()
     ];
 }
 

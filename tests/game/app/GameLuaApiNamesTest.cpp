@@ -255,6 +255,7 @@ const std::vector<NameRow>& Names() {
           "Load"},
          {{"gift_lotus", 0}, {"gift_food", 1}, {"gift_aroma", 2}},
          "player"},
+        {"CLuaLayerWidget", Kind::Class, "CBaseWidget", {}, {}, "CLuaLayerWidget('layer', 2)"},
     };
     return names;
 }
