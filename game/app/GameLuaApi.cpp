@@ -36,6 +36,8 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CLuaLayerWidget_lua.h"
+#include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -70,9 +72,11 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindConvertToCStripeArea(),
         LuaBindConvertToCPipeline(),
         LuaBindConvertToCDiscard(),
+        LuaBindConvertToCShopButton(),
         LuaBindConvertToCGame(),
         LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
+        LuaBindCShopButton(),
         LuaBindCAppState(),
         LuaBindCGame(),
         LuaBindCMainMenu(),
@@ -132,7 +136,8 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindProfileManagerFunction(),
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
-        LuaBindPlayer()
+        LuaBindPlayer(),
+        LuaBindCLuaLayerWidget()
     ];
 }
 

@@ -57,6 +57,7 @@ const std::vector<NameRow>& Names() {
         {"ConvertToCStripeArea", Kind::Function},
         {"ConvertToCPipeline", Kind::Function},
         {"ConvertToCDiscard", Kind::Function},
+        {"ConvertToCShopButton", Kind::Function},
         {"ConvertToCGame", Kind::Function},
         {"load_constants", Kind::Function},
         {"SexyMusicInterface",
@@ -66,6 +67,7 @@ const std::vector<NameRow>& Names() {
           "IsPlaying", "SetVolume", "SetSongVolume"},
          {},
          "application.mMusicInterface"},
+        {"CShopButton", Kind::Class, "CWidgetComposition", {"DisableButton", "Buy", "SetFrontImage"}},
         {"CAppState", Kind::Class, "CLuaWindow", {"SetPause", "IsPaused", "GotFocus", "LostFocus"}},
         {"CGame", Kind::Class, "CAppState", {"SetNeedSaving"}, {}, "CGame(nil, nil)"},
         {"CMainMenu", Kind::Class, "CAppState", {}, {}, "CMainMenu(nil, nil)"},
@@ -256,6 +258,7 @@ const std::vector<NameRow>& Names() {
           "Load"},
          {{"gift_lotus", 0}, {"gift_food", 1}, {"gift_aroma", 2}},
          "player"},
+        {"CLuaLayerWidget", Kind::Class, "CBaseWidget", {}, {}, "CLuaLayerWidget('layer', 2)"},
     };
     return names;
 }
