@@ -36,6 +36,7 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CSatisfactionView_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -88,7 +89,8 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),
-        LuaBindPurgeShapes()
+        LuaBindPurgeShapes(),
+        LuaBindCSatisfactionView()
     ];
 
     RegisterParticleLuaBindings(machine);
@@ -101,6 +103,8 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     lua_State* L = machine.GetState();
     if (!L)
         return;
+    // The game's casts come ahead of the particle system's own.
+    luabind::module(L)[LuaBindConvertToCSatisfactionView()];
     kv::graphics::RegisterParticleLuaBindings(machine);
     // The particle kinds that need the board's shapes; the factory comes
     // after its class, so that it takes the class's global name.
