@@ -37,6 +37,7 @@
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
 #include "game/meta/CLuaLayerWidget_lua.h"
+#include "game/meta/CSatisfactionView_lua.h"
 #include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
@@ -92,7 +93,8 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),
-        LuaBindPurgeShapes()
+        LuaBindPurgeShapes(),
+        LuaBindCSatisfactionView()
     ];
 
     RegisterParticleLuaBindings(machine);
@@ -105,6 +107,8 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     lua_State* L = machine.GetState();
     if (!L)
         return;
+    // The game's casts come ahead of the particle system's own.
+    luabind::module(L)[LuaBindConvertToCSatisfactionView()];
     kv::graphics::RegisterParticleLuaBindings(machine);
     // The particle kinds that need the board's shapes; the factory comes
     // after its class, so that it takes the class's global name.

@@ -5,6 +5,7 @@
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
+#include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShopButton.h"
 
 namespace tg {
@@ -34,6 +35,7 @@ const GameCreator kGameCreators[] = {
     {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
     {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
+    {"satisfaction_view", &kv::gui::CreateWidgetFromTemplate<CSatisfactionView>},
     {"shop_button", &kv::gui::CreateWidgetFromTemplate<CShopButton>},
     {nullptr, nullptr},  // end of the list
 };

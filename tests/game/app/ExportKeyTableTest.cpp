@@ -65,6 +65,7 @@
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
 #include "game/meta/CLuaLayerWidget.h"
+#include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShopButton.h"
 
 namespace {
@@ -168,6 +169,7 @@ const Row kRows[] = {
     Through<tg::CAmulet>("tg::CAmulet"),
     Through<tg::CShopButton, CBaseWidget>("tg::CShopButton"),
     Through<tg::CLuaLayerWidget, CBaseWidget>("tg::CLuaLayerWidget"),
+    Through<tg::CSatisfactionView, CBaseWidget>("tg::CSatisfactionView"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

@@ -106,8 +106,13 @@ const std::vector<NameRow>& Names() {
         {"get_string", Kind::Function},
         {"get_color", Kind::Function},
         {"PurgeShapes", Kind::Function},
+        {"CSatisfactionView",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowSatisfaction", "HideSatisfaction", "SetSatisfaction"}},
         // The particle module (the particle system's names, then the
         // framework's application).
+        {"ConvertToCSatisfactionView", Kind::Function},
         {"ConvertToCParticleWidget", Kind::Function},
         {"CParticleNode", Kind::Function, "", {}, {}, "CParticleNode()"},
         {"CTextParticleNode", Kind::Function, "CParticleNode", {}, {}, "CTextParticleNode()"},
