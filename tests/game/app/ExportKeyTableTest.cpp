@@ -65,6 +65,7 @@
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CShapeAmuletMoveAction.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ const Row kRows[] = {
     Through<gfx::CMaskMoveAction, gfx::CParticleAction>("kv::graphics::CMaskMoveAction"),
     Through<tg::CAmulet>("tg::CAmulet"),
     Through<tg::CAmuletPlace, CBaseWidget>("tg::CAmuletPlace"),
+    Through<gfx::CShapeAmuletMoveAction, gfx::CParticleAction>("kv::graphics::CShapeAmuletMoveAction"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
