@@ -103,6 +103,7 @@ const std::vector<NameRow>& Names() {
         {"PurgeShapes", Kind::Function},
         // The particle module (the particle system's names, then the
         // framework's application).
+        {"ConvertToCAmuletPlace", Kind::Function},
         {"ConvertToCParticleWidget", Kind::Function},
         {"CParticleNode", Kind::Function, "", {}, {}, "CParticleNode()"},
         {"CTextParticleNode", Kind::Function, "CParticleNode", {}, {}, "CTextParticleNode()"},
@@ -115,6 +116,7 @@ const std::vector<NameRow>& Names() {
         {"CLuaAction", Kind::Class, "CParticleAction"},
         {"CLuaStringAction", Kind::Class, "CParticleAction"},
         {"CBezierMoveAction", Kind::Class, "CParticleAction"},
+        {"CShapeAmuletMoveAction", Kind::Class, "CParticleAction"},
         {"CFadeAction", Kind::Function, "CParticleAction", {}, {}, "CFadeAction(0, 255)"},
         {"CCycleFadeAction", Kind::Class, "CParticleAction"},
         {"CScaleAction", Kind::Class, "CParticleAction"},
@@ -141,6 +143,11 @@ const std::vector<NameRow>& Names() {
          "CAmulet(0)",
          {},
          {"LoadAmulets"}},
+        {"CAmuletPlace",
+         Kind::Class,
+         "CWidgetComposition",
+         {"AddScore", "IsCompleted", "GetScore", "ClearScore", "SetAmulet", "Flash", "GetAmulet", "ClearAmulet",
+          "GetAmuletImage", "IsValidAmulet", "GetAmuletBarRect", "GetCompletePercent"}},
         {"SexySexyAppBase",
          Kind::Class,
          "",
