@@ -35,9 +35,11 @@
 #include "game/board/CStripeArea_lua.h"
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
+#include "game/meta/CAmuletPlace_lua.h"
 #include "game/meta/CAmulet_lua.h"
 #include "game/meta/CLuaLayerWidget_lua.h"
 #include "game/meta/CSatisfactionView_lua.h"
+#include "game/meta/CShapeAmuletMoveAction_lua.h"
 #include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
@@ -108,14 +110,20 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     // The game's casts come ahead of the particle system's own.
-    luabind::module(L)[LuaBindConvertToCSatisfactionView()];
+    luabind::module(L)[
+        LuaBindConvertToCAmuletPlace(),
+        LuaBindConvertToCSatisfactionView()
+    ];
     kv::graphics::RegisterParticleLuaBindings(machine);
-    // The particle kinds that need the board's shapes; the factory comes
-    // after its class, so that it takes the class's global name.
+    // The particle kinds that need the board's shapes or the amulet bar, and
+    // the amulets; the factory comes after its class, so that it takes the
+    // class's global name.
     luabind::module(L)[
         kv::graphics::LuaBindCShapeParticleNode(),
+        kv::graphics::LuaBindCShapeAmuletMoveAction(),
         kv::graphics::LuaBindCMaskMoveAction(),
         LuaBindCAmulet(),
+        LuaBindCAmuletPlace(),
         kv::graphics::LuaBindShapeParticleNodeFactories()
     ];
     luabind::module(L)[LuaBindSexySexyAppBase()];

@@ -5,6 +5,7 @@
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
+#include "game/meta/CAmuletPlace.h"
 #include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShopButton.h"
 
@@ -35,6 +36,7 @@ const GameCreator kGameCreators[] = {
     {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
     {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
+    {"amulet_place", &kv::gui::CreateWidgetFromTemplate<CAmuletPlace>},
     {"satisfaction_view", &kv::gui::CreateWidgetFromTemplate<CSatisfactionView>},
     {"shop_button", &kv::gui::CreateWidgetFromTemplate<CShopButton>},
     {nullptr, nullptr},  // end of the list

@@ -10,6 +10,7 @@ namespace tg {
 namespace {
 
 int WholeSide(float side) {
+    // An endless side is no size at all, not the largest one.
     if (!(side > 0) || std::isinf(side))
         return 0;
     if (side >= static_cast<float>(Sexy::MemoryImage::kMaxSide))

@@ -64,8 +64,10 @@
 #include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
+#include "game/meta/CAmuletPlace.h"
 #include "game/meta/CLuaLayerWidget.h"
 #include "game/meta/CSatisfactionView.h"
+#include "game/meta/CShapeAmuletMoveAction.h"
 #include "game/meta/CShopButton.h"
 
 namespace {
@@ -170,6 +172,8 @@ const Row kRows[] = {
     Through<tg::CShopButton, CBaseWidget>("tg::CShopButton"),
     Through<tg::CLuaLayerWidget, CBaseWidget>("tg::CLuaLayerWidget"),
     Through<tg::CSatisfactionView, CBaseWidget>("tg::CSatisfactionView"),
+    Through<tg::CAmuletPlace, CBaseWidget>("tg::CAmuletPlace"),
+    Through<gfx::CShapeAmuletMoveAction, gfx::CParticleAction>("kv::graphics::CShapeAmuletMoveAction"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

@@ -112,6 +112,7 @@ const std::vector<NameRow>& Names() {
          {"ShowSatisfaction", "HideSatisfaction", "SetSatisfaction"}},
         // The particle module (the particle system's names, then the
         // framework's application).
+        {"ConvertToCAmuletPlace", Kind::Function},
         {"ConvertToCSatisfactionView", Kind::Function},
         {"ConvertToCParticleWidget", Kind::Function},
         {"CParticleNode", Kind::Function, "", {}, {}, "CParticleNode()"},
@@ -125,6 +126,7 @@ const std::vector<NameRow>& Names() {
         {"CLuaAction", Kind::Class, "CParticleAction"},
         {"CLuaStringAction", Kind::Class, "CParticleAction"},
         {"CBezierMoveAction", Kind::Class, "CParticleAction"},
+        {"CShapeAmuletMoveAction", Kind::Class, "CParticleAction"},
         {"CFadeAction", Kind::Function, "CParticleAction", {}, {}, "CFadeAction(0, 255)"},
         {"CCycleFadeAction", Kind::Class, "CParticleAction"},
         {"CScaleAction", Kind::Class, "CParticleAction"},
@@ -151,6 +153,11 @@ const std::vector<NameRow>& Names() {
          "CAmulet(0)",
          {},
          {"LoadAmulets"}},
+        {"CAmuletPlace",
+         Kind::Class,
+         "CWidgetComposition",
+         {"AddScore", "IsCompleted", "GetScore", "ClearScore", "SetAmulet", "Flash", "GetAmulet", "ClearAmulet",
+          "GetAmuletImage", "IsValidAmulet", "GetAmuletBarRect", "GetCompletePercent"}},
         {"SexySexyAppBase",
          Kind::Class,
          "",
