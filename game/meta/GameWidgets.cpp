@@ -5,6 +5,7 @@
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
+#include "game/meta/CLifeScene.h"
 
 namespace tg {
 
@@ -33,6 +34,7 @@ const GameCreator kGameCreators[] = {
     {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
     {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
+    {"life_scene", &kv::gui::CreateWidgetFromTemplate<CLifeScene>},
     {nullptr, nullptr},  // end of the list
 };
 
