@@ -36,6 +36,7 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CLifeScene_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -118,7 +119,9 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     luabind::module(L)[
+        LuaBindConvertToCLifeScene(),
         LuaBindConvertToCCursor(),
+        LuaBindCLifeScene(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),
