@@ -4,6 +4,8 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "LifeSceneTestSupport.h"
@@ -13,6 +15,7 @@
 #include "game/meta/CLifeScene.h"
 #include "platform/ScopedWorkingFolder.h"
 
+using life_test::Tick;
 using tg::CLifeScene;
 
 namespace {
@@ -148,6 +151,51 @@ TEST_F(LifeSceneArchiveTest, AnIdTheLoaderDoesNotKnowLeavesNoSceneAndTheFloorsAs
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(nullptr, loaded->GetScene());
     EXPECT_TRUE(loaded->GetFloors().empty());
+}
+
+// The melt count, state and timer lie side by side in the file; values no
+// saved scene can hold are refused as a damaged save.
+TEST_F(LifeSceneArchiveTest, ValuesNoSceneCanHoldAreADamagedSave) {
+    scene->InstantMelt();
+    scene->Melt();
+    scene->Update(123.5f);
+    const std::string bytes = board_test::Save(scene);
+    std::string fields(12, '\0');
+    const uint32_t count = 1, state = CLifeScene::melting;
+    const float timer = 123.5f;
+    std::memcpy(&fields[0], &count, 4);
+    std::memcpy(&fields[4], &state, 4);
+    std::memcpy(&fields[8], &timer, 4);
+    const size_t at = bytes.rfind(fields);
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_NE(nullptr, board_test::Load(bytes));
+
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"state 1", 4, 1}, {"state 2", 4, 2}, {"state 5", 4, 5}, {"melt count past the floors", 0, 4}};
+    for (const Case& c : cases) {
+        std::string damaged = bytes;
+        std::memcpy(&damaged[at + c.offset], &c.value, 4);
+        EXPECT_THROW(board_test::Load(damaged), tg::CDamagedArchive) << c.what;
+    }
+    // A scene saved idle without a melting floor cannot claim to melt.
+    Tick(*scene, 30);
+    const std::string idle = board_test::Save(scene);
+    const uint32_t idleCount = 2, idleState = CLifeScene::idle;
+    const float idleTimer = 300;
+    std::memcpy(&fields[0], &idleCount, 4);
+    std::memcpy(&fields[4], &idleState, 4);
+    std::memcpy(&fields[8], &idleTimer, 4);
+    const size_t idleAt = idle.rfind(fields);
+    ASSERT_NE(std::string::npos, idleAt);
+    std::string damaged = idle;
+    const uint32_t melting = CLifeScene::melting;
+    std::memcpy(&damaged[idleAt + 4], &melting, 4);
+    EXPECT_THROW(board_test::Load(damaged), tg::CDamagedArchive);
 }
 
 }  // namespace
