@@ -37,6 +37,7 @@
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmuletPlace_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CLifeScene_lua.h"
 #include "game/meta/CLuaLayerWidget_lua.h"
 #include "game/meta/CSatisfactionView_lua.h"
 #include "game/meta/CShapeAmuletMoveAction_lua.h"
@@ -134,7 +135,9 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     luabind::module(L)[
+        LuaBindConvertToCLifeScene(),
         LuaBindConvertToCCursor(),
+        LuaBindCLifeScene(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),

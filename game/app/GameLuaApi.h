@@ -22,6 +22,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine);
 // The particle system's registration, then SexySexyAppBase.
 void RegisterParticleLuaBindings(kv::lua::CLua& machine);
 
+// ConvertToCLifeScene, CLifeScene,
 // CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
 // id), CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
 // CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,

@@ -6,6 +6,7 @@
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CLifeScene.h"
 #include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShopButton.h"
 
@@ -38,6 +39,7 @@ const GameCreator kGameCreators[] = {
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
     {"amulet_place", &kv::gui::CreateWidgetFromTemplate<CAmuletPlace>},
     {"satisfaction_view", &kv::gui::CreateWidgetFromTemplate<CSatisfactionView>},
+    {"life_scene", &kv::gui::CreateWidgetFromTemplate<CLifeScene>},
     {"shop_button", &kv::gui::CreateWidgetFromTemplate<CShopButton>},
     {nullptr, nullptr},  // end of the list
 };

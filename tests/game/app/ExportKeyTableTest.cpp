@@ -65,6 +65,7 @@
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CLifeScene.h"
 #include "game/meta/CLuaLayerWidget.h"
 #include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShapeAmuletMoveAction.h"
@@ -174,6 +175,7 @@ const Row kRows[] = {
     Through<tg::CSatisfactionView, CBaseWidget>("tg::CSatisfactionView"),
     Through<tg::CAmuletPlace, CBaseWidget>("tg::CAmuletPlace"),
     Through<gfx::CShapeAmuletMoveAction, gfx::CParticleAction>("kv::graphics::CShapeAmuletMoveAction"),
+    Through<tg::CLifeScene, CBaseWidget>("tg::CLifeScene"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

@@ -172,7 +172,13 @@ const std::vector<NameRow>& Names() {
           {"mCustomCursorsEnabled", "boolean"},
           {"mForceFullscreen", "boolean"}}},
         // The meta module.
+        {"ConvertToCLifeScene", Kind::Function},
         {"ConvertToCCursor", Kind::Function},
+        {"CLifeScene",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowScene", "GetState", "ChangeDark", "IsDark", "Melt", "InstantMelt", "GetMeltRect", "GetMeltDirection",
+          "IsAllMelted", "GetMeltCount", "CacheImage"}},
         {"CSceneDefinition",
          Kind::Class,
          "",
