@@ -111,47 +111,36 @@ private:
 
     void MakeBlankAmuletImages();
 
+    // The fields after the base, the same both ways.
+    template <class Archive, class Self>
+    static void Fields(Archive& ar, Self& self) {
+        ar & self.mAmulet;
+        ar & self.mTargetScore;
+        ar & self.mShownScore;
+        ar & self.mBar.mX;
+        ar & self.mBar.mY;
+        ar & self.mBar.mWidth;
+        ar & self.mBar.mHeight;
+        ar & self.mValid;
+        ar & self.mBackImageId;
+        ar & self.mFlashing;
+        ar & self.mFlashTime;
+        ar & self.mFlashTimer;
+        ar & self.mShowTimer;
+        ar & self.mShowing;
+        ar & self.mReserved;
+        ar & self.mFillRate;
+        ar & self.mDrainRate;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
         ar & boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
-        ar & mAmulet;
-        ar & mTargetScore;
-        ar & mShownScore;
-        ar & mBar.mX;
-        ar & mBar.mY;
-        ar & mBar.mWidth;
-        ar & mBar.mHeight;
-        ar & mValid;
-        ar & mBackImageId;
-        ar & mFlashing;
-        ar & mFlashTime;
-        ar & mFlashTimer;
-        ar & mShowTimer;
-        ar & mShowing;
-        ar & mReserved;
-        ar & mFillRate;
-        ar & mDrainRate;
+        Fields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
         ar & boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
-        ar & mAmulet;
-        ar & mTargetScore;
-        ar & mShownScore;
-        ar & mBar.mX;
-        ar & mBar.mY;
-        ar & mBar.mWidth;
-        ar & mBar.mHeight;
-        ar & mValid;
-        ar & mBackImageId;
-        ar & mFlashing;
-        ar & mFlashTime;
-        ar & mFlashTimer;
-        ar & mShowTimer;
-        ar & mShowing;
-        ar & mReserved;
-        ar & mFillRate;
-        ar & mDrainRate;
+        Fields(ar, *this);
         // The pictures are not saved: rebuilt from the resources, blank
         // where a picture is missing.
         MakeBlankAmuletImages();

@@ -90,27 +90,26 @@ private:
     void MakeStateImages(const std::string& images);
     void MakeFrontImages(const Sexy::TRect<int>& rect);
 
+    // The fields after the base, the same both ways.
+    template <class Archive, class Self>
+    static void Fields(Archive& ar, Self& self) {
+        ar & self.mStateImages;
+        ar & self.mFrontImages;
+        ar & self.mState;
+        ar & self.mHover;
+        ar & self.mFade;
+        ar & self.mFadeTime;
+        ar & self.mFrontImageId;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
         ar & boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
-        ar & mStateImages;
-        ar & mFrontImages;
-        ar & mState;
-        ar & mHover;
-        ar & mFade;
-        ar & mFadeTime;
-        ar & mFrontImageId;
+        Fields(ar, *this);
     }
     template <class Archive>
     void load(Archive& ar, const unsigned int /*version*/) {
         ar & boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
-        ar & mStateImages;
-        ar & mFrontImages;
-        ar & mState;
-        ar & mHover;
-        ar & mFade;
-        ar & mFadeTime;
-        ar & mFrontImageId;
+        Fields(ar, *this);
         CheckLoadedState();
         SetFrontImage(mFrontImageId);
     }
