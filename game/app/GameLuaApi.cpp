@@ -36,6 +36,8 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CGlowGodWidget_lua.h"
+#include "game/meta/CGodPlace_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -119,6 +121,9 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         return;
     luabind::module(L)[
         LuaBindConvertToCCursor(),
+        LuaBindConvertToCGodPlace(),
+        LuaBindConvertToCGlowGodWidget(),
+        LuaBindCGodPlace(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),
@@ -132,7 +137,8 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindProfileManagerFunction(),
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
-        LuaBindPlayer()
+        LuaBindPlayer(),
+        LuaBindCGlowGodWidget()
     ];
 }
 

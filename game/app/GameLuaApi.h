@@ -22,10 +22,11 @@ void RegisterLuaBindings(kv::lua::CLua& machine);
 // The particle system's registration, then SexySexyAppBase.
 void RegisterParticleLuaBindings(kv::lua::CLua& machine);
 
-// CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
-// id), CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
-// CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,
-// records_manager, ShellExecute and CPlayer.
+// ConvertToCCursor, ConvertToCGodPlace, ConvertToCGlowGodWidget, CGodPlace,
+// CSceneDefinition, CSceneLoader, CCursor, scene_loader, play_sound (by name
+// and by id), CGameplayConfig, CGameplayConfigCConfig, CIntVector,
+// CApplication, CProfileManager, CProfile, profile_manager, CRecordsRecord,
+// CRecords, records_manager, ShellExecute, CPlayer and CGlowGodWidget.
 void RegisterMetaLuaBindings(kv::lua::CLua& machine);
 
 // The free functions behind play_sound and ShellExecute.

@@ -5,6 +5,8 @@
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
+#include "game/meta/CGlowGodWidget.h"
+#include "game/meta/CGodPlace.h"
 
 namespace tg {
 
@@ -33,6 +35,8 @@ const GameCreator kGameCreators[] = {
     {"pipeline", &kv::gui::CreateWidgetFromTemplate<CPipeline>},
     {"cursor", &kv::gui::CreateWidgetFromTemplate<CCursor>},
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
+    {"god_place", &kv::gui::CreateWidgetFromTemplate<CGodPlace>},
+    {"god_glow", &kv::gui::CreateWidgetFromTemplate<CGlowGodWidget>},
     {nullptr, nullptr},  // end of the list
 };
 

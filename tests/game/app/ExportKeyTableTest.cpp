@@ -64,6 +64,8 @@
 #include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
+#include "game/meta/CGlowGodWidget.h"
+#include "game/meta/CGodPlace.h"
 
 namespace {
 
@@ -164,6 +166,8 @@ const Row kRows[] = {
     Through<gfx::CShapeParticleNode, gfx::CParticleNode>("kv::graphics::CShapeParticleNode"),
     Through<gfx::CMaskMoveAction, gfx::CParticleAction>("kv::graphics::CMaskMoveAction"),
     Through<tg::CAmulet>("tg::CAmulet"),
+    Through<tg::CGodPlace, CBaseWidget>("tg::CGodPlace"),
+    Through<tg::CGlowGodWidget, CBaseWidget>("tg::CGlowGodWidget"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

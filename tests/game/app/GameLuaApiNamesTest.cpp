@@ -156,6 +156,13 @@ const std::vector<NameRow>& Names() {
           {"mForceFullscreen", "boolean"}}},
         // The meta module.
         {"ConvertToCCursor", Kind::Function},
+        {"ConvertToCGodPlace", Kind::Function},
+        {"ConvertToCGlowGodWidget", Kind::Function},
+        {"CGodPlace",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowGod", "HideGod", "StartLevel", "EndLevel", "Highlight", "SetSatisfaction", "ChangeGod",
+          "SetAmulet"}},
         {"CSceneDefinition",
          Kind::Class,
          "",
@@ -253,6 +260,10 @@ const std::vector<NameRow>& Names() {
           "Load"},
          {{"gift_lotus", 0}, {"gift_food", 1}, {"gift_aroma", 2}},
          "player"},
+        {"CGlowGodWidget",
+         Kind::Class,
+         "CWidgetComposition",
+         {"Flash", "RemoveEternalFlash", "DisableGlow", "IsGlowDisabled"}},
     };
     return names;
 }
