@@ -1,7 +1,8 @@
 [crc]
 amulets.xml=1091508262
 bonuses.xml=1840628838
-constants.xml=3849672935
-resources.xml=3944370570
+constants.xml=970301474
+gods.xml=1622460025
+resources.xml=3446430808
 shapes.xml=2718608287
 stripes.xml=3216689806
