@@ -35,9 +35,15 @@
 #include "game/board/CStripeArea_lua.h"
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
+#include "game/meta/CAmuletPlace_lua.h"
 #include "game/meta/CAmulet_lua.h"
 #include "game/meta/CGlowGodWidget_lua.h"
 #include "game/meta/CGodPlace_lua.h"
+#include "game/meta/CLifeScene_lua.h"
+#include "game/meta/CLuaLayerWidget_lua.h"
+#include "game/meta/CSatisfactionView_lua.h"
+#include "game/meta/CShapeAmuletMoveAction_lua.h"
+#include "game/meta/CShopButton_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -72,9 +78,11 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         LuaBindConvertToCStripeArea(),
         LuaBindConvertToCPipeline(),
         LuaBindConvertToCDiscard(),
+        LuaBindConvertToCShopButton(),
         LuaBindConvertToCGame(),
         LuaBindLoadConstants(),
         LuaBindSexyMusicInterface(),
+        LuaBindCShopButton(),
         LuaBindCAppState(),
         LuaBindCGame(),
         LuaBindCMainMenu(),
@@ -90,7 +98,8 @@ void RegisterLuaBindings(kv::lua::CLua& machine) {
         luabind::class_<CDummyKeycodeClass>("keycodes")
             .enum_("keys")[luabind::value("KEYCODE_SPACE", 32)],
         LuaBindConstantsGetters(),
-        LuaBindPurgeShapes()
+        LuaBindPurgeShapes(),
+        LuaBindCSatisfactionView()
     ];
 
     RegisterParticleLuaBindings(machine);
@@ -103,13 +112,21 @@ void RegisterParticleLuaBindings(kv::lua::CLua& machine) {
     lua_State* L = machine.GetState();
     if (!L)
         return;
+    // The game's casts come ahead of the particle system's own.
+    luabind::module(L)[
+        LuaBindConvertToCAmuletPlace(),
+        LuaBindConvertToCSatisfactionView()
+    ];
     kv::graphics::RegisterParticleLuaBindings(machine);
-    // The particle kinds that need the board's shapes; the factory comes
-    // after its class, so that it takes the class's global name.
+    // The particle kinds that need the board's shapes or the amulet bar, and
+    // the amulets; the factory comes after its class, so that it takes the
+    // class's global name.
     luabind::module(L)[
         kv::graphics::LuaBindCShapeParticleNode(),
+        kv::graphics::LuaBindCShapeAmuletMoveAction(),
         kv::graphics::LuaBindCMaskMoveAction(),
         LuaBindCAmulet(),
+        LuaBindCAmuletPlace(),
         kv::graphics::LuaBindShapeParticleNodeFactories()
     ];
     luabind::module(L)[LuaBindSexySexyAppBase()];
@@ -120,10 +137,12 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
     if (!L)
         return;
     luabind::module(L)[
+        LuaBindConvertToCLifeScene(),
         LuaBindConvertToCCursor(),
         LuaBindConvertToCGodPlace(),
         LuaBindConvertToCGlowGodWidget(),
         LuaBindCGodPlace(),
+        LuaBindCLifeScene(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),
@@ -138,7 +157,8 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
         LuaBindPlayer(),
-        LuaBindCGlowGodWidget()
+        LuaBindCGlowGodWidget(),
+        LuaBindCLuaLayerWidget()
     ];
 }
 

@@ -64,8 +64,14 @@
 #include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
+#include "game/meta/CAmuletPlace.h"
 #include "game/meta/CGlowGodWidget.h"
 #include "game/meta/CGodPlace.h"
+#include "game/meta/CLifeScene.h"
+#include "game/meta/CLuaLayerWidget.h"
+#include "game/meta/CSatisfactionView.h"
+#include "game/meta/CShapeAmuletMoveAction.h"
+#include "game/meta/CShopButton.h"
 
 namespace {
 
@@ -166,6 +172,12 @@ const Row kRows[] = {
     Through<gfx::CShapeParticleNode, gfx::CParticleNode>("kv::graphics::CShapeParticleNode"),
     Through<gfx::CMaskMoveAction, gfx::CParticleAction>("kv::graphics::CMaskMoveAction"),
     Through<tg::CAmulet>("tg::CAmulet"),
+    Through<tg::CShopButton, CBaseWidget>("tg::CShopButton"),
+    Through<tg::CLuaLayerWidget, CBaseWidget>("tg::CLuaLayerWidget"),
+    Through<tg::CSatisfactionView, CBaseWidget>("tg::CSatisfactionView"),
+    Through<tg::CAmuletPlace, CBaseWidget>("tg::CAmuletPlace"),
+    Through<gfx::CShapeAmuletMoveAction, gfx::CParticleAction>("kv::graphics::CShapeAmuletMoveAction"),
+    Through<tg::CLifeScene, CBaseWidget>("tg::CLifeScene"),
     Through<tg::CGodPlace, CBaseWidget>("tg::CGodPlace"),
     Through<tg::CGlowGodWidget, CBaseWidget>("tg::CGlowGodWidget"),
 };

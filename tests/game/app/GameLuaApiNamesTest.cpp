@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "framework/gui/ToolkitLuaApi.h"
 #include "framework/lua/CLua.h"
+#include "game/app/GameLuaApi.h"
 #include "game/app/CPlayer.h"
 #include "platform/MessageBox.h"
 #include "support/LuaClassProbe.h"
@@ -54,6 +57,7 @@ const std::vector<NameRow>& Names() {
         {"ConvertToCStripeArea", Kind::Function},
         {"ConvertToCPipeline", Kind::Function},
         {"ConvertToCDiscard", Kind::Function},
+        {"ConvertToCShopButton", Kind::Function},
         {"ConvertToCGame", Kind::Function},
         {"load_constants", Kind::Function},
         {"SexyMusicInterface",
@@ -63,6 +67,7 @@ const std::vector<NameRow>& Names() {
           "IsPlaying", "SetVolume", "SetSongVolume"},
          {},
          "application.mMusicInterface"},
+        {"CShopButton", Kind::Class, "CWidgetComposition", {"DisableButton", "Buy", "SetFrontImage"}},
         {"CAppState", Kind::Class, "CLuaWindow", {"SetPause", "IsPaused", "GotFocus", "LostFocus"}},
         {"CGame", Kind::Class, "CAppState", {"SetNeedSaving"}, {}, "CGame(nil, nil)"},
         {"CMainMenu", Kind::Class, "CAppState", {}, {}, "CMainMenu(nil, nil)"},
@@ -101,8 +106,14 @@ const std::vector<NameRow>& Names() {
         {"get_string", Kind::Function},
         {"get_color", Kind::Function},
         {"PurgeShapes", Kind::Function},
+        {"CSatisfactionView",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowSatisfaction", "HideSatisfaction", "SetSatisfaction"}},
         // The particle module (the particle system's names, then the
         // framework's application).
+        {"ConvertToCAmuletPlace", Kind::Function},
+        {"ConvertToCSatisfactionView", Kind::Function},
         {"ConvertToCParticleWidget", Kind::Function},
         {"CParticleNode", Kind::Function, "", {}, {}, "CParticleNode()"},
         {"CTextParticleNode", Kind::Function, "CParticleNode", {}, {}, "CTextParticleNode()"},
@@ -115,6 +126,7 @@ const std::vector<NameRow>& Names() {
         {"CLuaAction", Kind::Class, "CParticleAction"},
         {"CLuaStringAction", Kind::Class, "CParticleAction"},
         {"CBezierMoveAction", Kind::Class, "CParticleAction"},
+        {"CShapeAmuletMoveAction", Kind::Class, "CParticleAction"},
         {"CFadeAction", Kind::Function, "CParticleAction", {}, {}, "CFadeAction(0, 255)"},
         {"CCycleFadeAction", Kind::Class, "CParticleAction"},
         {"CScaleAction", Kind::Class, "CParticleAction"},
@@ -141,6 +153,11 @@ const std::vector<NameRow>& Names() {
          "CAmulet(0)",
          {},
          {"LoadAmulets"}},
+        {"CAmuletPlace",
+         Kind::Class,
+         "CWidgetComposition",
+         {"AddScore", "IsCompleted", "GetScore", "ClearScore", "SetAmulet", "Flash", "GetAmulet", "ClearAmulet",
+          "GetAmuletImage", "IsValidAmulet", "GetAmuletBarRect", "GetCompletePercent"}},
         {"SexySexyAppBase",
          Kind::Class,
          "",
@@ -155,6 +172,7 @@ const std::vector<NameRow>& Names() {
           {"mCustomCursorsEnabled", "boolean"},
           {"mForceFullscreen", "boolean"}}},
         // The meta module.
+        {"ConvertToCLifeScene", Kind::Function},
         {"ConvertToCCursor", Kind::Function},
         {"ConvertToCGodPlace", Kind::Function},
         {"ConvertToCGlowGodWidget", Kind::Function},
@@ -163,6 +181,11 @@ const std::vector<NameRow>& Names() {
          "CWidgetComposition",
          {"ShowGod", "HideGod", "StartLevel", "EndLevel", "Highlight", "SetSatisfaction", "ChangeGod",
           "SetAmulet"}},
+        {"CLifeScene",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowScene", "GetState", "ChangeDark", "IsDark", "Melt", "InstantMelt", "GetMeltRect", "GetMeltDirection",
+          "IsAllMelted", "GetMeltCount", "CacheImage"}},
         {"CSceneDefinition",
          Kind::Class,
          "",
@@ -264,6 +287,7 @@ const std::vector<NameRow>& Names() {
          Kind::Class,
          "CWidgetComposition",
          {"Flash", "RemoveEternalFlash", "DisableGlow", "IsGlowDisabled"}},
+        {"CLuaLayerWidget", Kind::Class, "CBaseWidget", {}, {}, "CLuaLayerWidget('layer', 2)"},
     };
     return names;
 }
@@ -411,6 +435,39 @@ TEST_F(GameLuaApiNames, EveryNameOfTheGamesRegistrationIsThereWithItsMembers) {
         RunLua("application = nil player = nil profile_manager():DeleteProfile('lua names') "
                "collectgarbage() collectgarbage()"));
     EXPECT_TRUE(platform::GetMessageBoxLog().empty()) << platform::GetMessageBoxLog().front().text;
+}
+
+// The globals a machine has.
+std::set<std::string> Globals(kv::lua::CLua& machine) {
+    std::set<std::string> names;
+    lua_State* L = machine.GetState();
+    lua_pushglobaltable(L);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (lua_type(L, -2) == LUA_TSTRING)
+            names.insert(lua_tostring(L, -2));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return names;
+}
+
+// The other way round: nothing the game's registration adds to a machine
+// that the toolkit's alone does not is missing from the table.
+TEST(GameLuaApiNamesTable, EveryGlobalTheGamesRegistrationAddsHasARow) {
+    kv::lua::CLua toolkit("toolkit only");
+    kv::gui::RegisterToolkitLuaBindings(toolkit);
+    kv::lua::CLua game("game");
+    tg::RegisterLuaBindings(game);
+    const std::set<std::string> before = Globals(toolkit);
+    std::set<std::string> rows;
+    for (const NameRow& row : Names())
+        rows.insert(row.name);
+    std::string missing;
+    for (const std::string& name : Globals(game))
+        if (!before.count(name) && !rows.count(name))
+            missing += name + " ";
+    EXPECT_EQ("", missing) << "registered but without a row";
 }
 
 }  // namespace
