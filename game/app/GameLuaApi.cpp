@@ -37,6 +37,8 @@
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmuletPlace_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CGlowGodWidget_lua.h"
+#include "game/meta/CGodPlace_lua.h"
 #include "game/meta/CLifeScene_lua.h"
 #include "game/meta/CLuaLayerWidget_lua.h"
 #include "game/meta/CSatisfactionView_lua.h"
@@ -137,6 +139,9 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
     luabind::module(L)[
         LuaBindConvertToCLifeScene(),
         LuaBindConvertToCCursor(),
+        LuaBindConvertToCGodPlace(),
+        LuaBindConvertToCGlowGodWidget(),
+        LuaBindCGodPlace(),
         LuaBindCLifeScene(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
@@ -152,6 +157,7 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindRecords(),
         luabind::def("ShellExecute", &ShellExecuteFile),
         LuaBindPlayer(),
+        LuaBindCGlowGodWidget(),
         LuaBindCLuaLayerWidget()
     ];
 }

@@ -22,11 +22,13 @@ void RegisterLuaBindings(kv::lua::CLua& machine);
 // The particle system's registration, then SexySexyAppBase.
 void RegisterParticleLuaBindings(kv::lua::CLua& machine);
 
-// ConvertToCLifeScene, CLifeScene,
-// CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
-// id), CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
+// ConvertToCLifeScene, ConvertToCCursor, ConvertToCGodPlace,
+// ConvertToCGlowGodWidget, CGodPlace, CLifeScene, CSceneDefinition,
+// CSceneLoader, CCursor, scene_loader, play_sound (by name and by id),
+// CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
 // CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,
-// records_manager, ShellExecute and CPlayer.
+// records_manager, ShellExecute, CPlayer, CGlowGodWidget and
+// CLuaLayerWidget.
 void RegisterMetaLuaBindings(kv::lua::CLua& machine);
 
 // The free functions behind play_sound and ShellExecute.

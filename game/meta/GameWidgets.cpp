@@ -6,6 +6,8 @@
 #include "game/board/CPipeline.h"
 #include "game/board/CStripeArea.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CGlowGodWidget.h"
+#include "game/meta/CGodPlace.h"
 #include "game/meta/CLifeScene.h"
 #include "game/meta/CSatisfactionView.h"
 #include "game/meta/CShopButton.h"
@@ -39,8 +41,10 @@ const GameCreator kGameCreators[] = {
     {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
     {"amulet_place", &kv::gui::CreateWidgetFromTemplate<CAmuletPlace>},
     {"satisfaction_view", &kv::gui::CreateWidgetFromTemplate<CSatisfactionView>},
+    {"god_place", &kv::gui::CreateWidgetFromTemplate<CGodPlace>},
     {"life_scene", &kv::gui::CreateWidgetFromTemplate<CLifeScene>},
     {"shop_button", &kv::gui::CreateWidgetFromTemplate<CShopButton>},
+    {"god_glow", &kv::gui::CreateWidgetFromTemplate<CGlowGodWidget>},
     {nullptr, nullptr},  // end of the list
 };
 

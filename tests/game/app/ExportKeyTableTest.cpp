@@ -65,6 +65,8 @@
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CGlowGodWidget.h"
+#include "game/meta/CGodPlace.h"
 #include "game/meta/CLifeScene.h"
 #include "game/meta/CLuaLayerWidget.h"
 #include "game/meta/CSatisfactionView.h"
@@ -176,6 +178,8 @@ const Row kRows[] = {
     Through<tg::CAmuletPlace, CBaseWidget>("tg::CAmuletPlace"),
     Through<gfx::CShapeAmuletMoveAction, gfx::CParticleAction>("kv::graphics::CShapeAmuletMoveAction"),
     Through<tg::CLifeScene, CBaseWidget>("tg::CLifeScene"),
+    Through<tg::CGodPlace, CBaseWidget>("tg::CGodPlace"),
+    Through<tg::CGlowGodWidget, CBaseWidget>("tg::CGlowGodWidget"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }

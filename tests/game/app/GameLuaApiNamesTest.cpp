@@ -174,6 +174,13 @@ const std::vector<NameRow>& Names() {
         // The meta module.
         {"ConvertToCLifeScene", Kind::Function},
         {"ConvertToCCursor", Kind::Function},
+        {"ConvertToCGodPlace", Kind::Function},
+        {"ConvertToCGlowGodWidget", Kind::Function},
+        {"CGodPlace",
+         Kind::Class,
+         "CWidgetComposition",
+         {"ShowGod", "HideGod", "StartLevel", "EndLevel", "Highlight", "SetSatisfaction", "ChangeGod",
+          "SetAmulet"}},
         {"CLifeScene",
          Kind::Class,
          "CWidgetComposition",
@@ -276,6 +283,10 @@ const std::vector<NameRow>& Names() {
           "Load"},
          {{"gift_lotus", 0}, {"gift_food", 1}, {"gift_aroma", 2}},
          "player"},
+        {"CGlowGodWidget",
+         Kind::Class,
+         "CWidgetComposition",
+         {"Flash", "RemoveEternalFlash", "DisableGlow", "IsGlowDisabled"}},
         {"CLuaLayerWidget", Kind::Class, "CBaseWidget", {}, {}, "CLuaLayerWidget('layer', 2)"},
     };
     return names;
