@@ -16,20 +16,8 @@ namespace tg {
 
 namespace {
 
-// The game's keywords in their fixed order. Each widget class adds its line
-// to the table as it lands, for instance
-//   {"discard", &kv::gui::CreateWidgetFromTemplate<CDiscard>},
-// in this order:
-//   "stripe_area"       CStripeArea
-//   "pipeline"          CPipeline
-//   "cursor"            CCursor
-//   "discard"           CDiscard
-//   "amulet_place"      CAmuletPlace
-//   "satisfaction_view" CSatisfactionView
-//   "god_place"         CGodPlace
-//   "life_scene"        CLifeScene
-//   "shop_button"       CShopButton
-//   "god_glow"          CGlowGodWidget
+// The game's keywords, in the order scripts and templates have always seen
+// them registered, after the toolkit's.
 struct GameCreator {
     const char* keyword;
     kv::gui::WidgetCreator creator;

@@ -27,8 +27,7 @@ const char* const kToolkitKeywords[] = {
     "hyperlink_widget", "scroll_widget", "list_widget",  "flash_widget", "flash_hint_widget", "lua_window",
 };
 
-// Every keyword of the game in its registration order; the ones whose
-// classes exist are registered.
+// Every keyword of the game in its registration order.
 const char* const kGameKeywords[] = {
     "stripe_area",       "pipeline",  "cursor",     "discard",     "amulet_place",
     "satisfaction_view", "god_place", "life_scene", "shop_button", "god_glow",
@@ -51,6 +50,8 @@ TEST(GameWidgets, TheGamesKeywordsJoinTheToolkitsInTheirOrder) {
         EXPECT_TRUE(registry.IsRegistered(keyword)) << keyword;
 
     const std::vector<std::string> game = tg::GetGameWidgetKeywords();
+    EXPECT_EQ(std::vector<std::string>(std::begin(kGameKeywords), std::end(kGameKeywords)), game)
+        << "all ten, in their order";
     const auto* next = std::begin(kGameKeywords);
     for (const std::string& keyword : game) {
         EXPECT_TRUE(registry.IsRegistered(keyword)) << keyword;
