@@ -36,6 +36,7 @@
 #include "game/board/CStripe_lua.h"
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CBonusWindow_lua.h"
 #include "platform/ShellOpen.h"
 
 namespace tg {
@@ -119,6 +120,7 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         return;
     luabind::module(L)[
         LuaBindConvertToCCursor(),
+        LuaBindCBonusWindow(),
         LuaBindCSceneLoader(),
         LuaBindCCursor(),
         LuaBindSceneLoaderFunction(),

@@ -22,7 +22,7 @@ void RegisterLuaBindings(kv::lua::CLua& machine);
 // The particle system's registration, then SexySexyAppBase.
 void RegisterParticleLuaBindings(kv::lua::CLua& machine);
 
-// CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
+// CBonusWindow, CSceneDefinition, CSceneLoader, scene_loader, play_sound (by name and by
 // id), CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
 // CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,
 // records_manager, ShellExecute and CPlayer.

@@ -3,6 +3,7 @@
 // the stripes, which lay amulets out in their holes.
 #include "game/app/CStartupLoaders.h"
 #include "game/meta/CAmulet.h"
+#include "game/meta/CBonusWindow.h"
 
 namespace tg {
 
@@ -11,6 +12,7 @@ namespace {
 struct MetaStartup {
     MetaStartup() {
         CStartupLoaders& loaders = CStartupLoaders::Instance();
+        loaders.Add(CStartupLoaders::Phase::InitTables, "bonus levels", [] { CBonusWindow::LoadBonusLevels(); });
         loaders.Add(CStartupLoaders::Phase::LoadingCompleted, "amulets", [] { CAmulet::LoadAmulets(); });
     }
 };
