@@ -64,6 +64,7 @@
 #include "game/board/CStripeArea.h"
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
+#include "game/meta/CBonusWindow.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ const Row kRows[] = {
     Through<gfx::CShapeParticleNode, gfx::CParticleNode>("kv::graphics::CShapeParticleNode"),
     Through<gfx::CMaskMoveAction, gfx::CParticleAction>("kv::graphics::CMaskMoveAction"),
     Through<tg::CAmulet>("tg::CAmulet"),
+    Through<tg::CBonusWindow, CBaseWidget>("tg::CBonusWindow"),
+    Through<tg::CBonusWindow::CAssembleImageWidget, CBaseWidget>("tg::CBonusWindow::CAssembleImageWidget"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
