@@ -167,7 +167,8 @@ CBonusWindow::CBonusWindow(CPlayer* player) : kv::gui::CLuaWindow(nullptr, nullp
     mCurrentLevel = player->GetLastOpenedBonusLevel();
 }
 
-CBonusWindow::~CBonusWindow() = default;
+// A loaded player that nothing else took goes with the window.
+CBonusWindow::~CBonusWindow() { GetPlayer(); }
 
 const std::string& CBonusWindow::GetTypeId() const {
     static const std::string kTypeId = "CBonusWindow";
@@ -175,18 +176,30 @@ const std::string& CBonusWindow::GetTypeId() const {
 }
 
 CPlayer* CBonusWindow::GetPlayer() const {
-    if (mLoadedPlayer) {
-        // The game that owns the player took it after the window was read.
-        mPlayer = mLoadedPlayer->weak_from_this();
+    if (CPlayer* loaded = mLoadedPlayer) {
+        // A game saved with the window took the player after the window was
+        // read; a player no game took is the window's own.
         mLoadedPlayer = nullptr;
+        mPlayer = loaded->weak_from_this();
+        if (mPlayer.expired()) {
+            mOwnedPlayer.reset(loaded);
+            mPlayer = mOwnedPlayer;
+        }
     }
     return mPlayer.lock().get();
+}
+
+boost::shared_ptr<kv::gui::CButtonWidget> CBonusWindow::Button(const ButtonLink& link) const {
+    boost::shared_ptr<kv::gui::CButtonWidget> button = link.lock();
+    if (button && button->GetParent() != this)
+        button.reset();
+    return button;
 }
 
 std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> CBonusWindow::GetLevelButtons() const {
     std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> buttons;
     for (const ButtonPair& pair : mLevelButtons)
-        buttons.emplace_back(pair.first.lock().get(), pair.second.lock().get());
+        buttons.emplace_back(Button(pair.first).get(), Button(pair.second).get());
     return buttons;
 }
 
@@ -248,7 +261,7 @@ bool CBonusWindow::EveryOpenedLevelDone() const {
 void CBonusWindow::EnableLevelButtons(bool enable) {
     for (const ButtonPair& pair : mLevelButtons)
         for (const ButtonLink& link : {pair.first, pair.second})
-            if (const auto button = link.lock())
+            if (const auto button = Button(link))
                 button->Disable(!enable);
 }
 
@@ -257,14 +270,14 @@ void CBonusWindow::OnAction(const std::string& action, kv::gui::CBaseWidget* sou
     const boost::shared_ptr<CBaseWidget> keepAlive = weak_from_this().lock();
     if (action == kPressedAction && source) {
         size_t index = 0;
-        while (index < mLevelButtons.size() && mLevelButtons[index].first.lock().get() != source &&
-               mLevelButtons[index].second.lock().get() != source)
+        while (index < mLevelButtons.size() && Button(mLevelButtons[index].first).get() != source &&
+               Button(mLevelButtons[index].second).get() != source)
             ++index;
         Assemble(static_cast<int>(index), 0);
     } else if (action == kOverAction && source) {
         for (const ButtonPair& pair : mLevelButtons) {
-            const auto placeholder = pair.first.lock();
-            const auto picture = pair.second.lock();
+            const auto placeholder = Button(pair.first);
+            const auto picture = Button(pair.second);
             if (placeholder.get() == source && placeholder->GetState() != kv::gui::CButtonWidget::disabled) {
                 PlayBonusSound("sound_bonus_level_over1");
                 break;
@@ -276,7 +289,7 @@ void CBonusWindow::OnAction(const std::string& action, kv::gui::CBaseWidget* sou
         }
     } else if (action == kDisabledAction && source) {
         for (const ButtonPair& pair : mLevelButtons)
-            if (pair.first.lock().get() == source || pair.second.lock().get() == source) {
+            if (Button(pair.first).get() == source || Button(pair.second).get() == source) {
                 PlayBonusSound("sound_bonus_level_disabled");
                 break;
             }
@@ -288,11 +301,11 @@ void CBonusWindow::OnAction(const std::string& action, kv::gui::CBaseWidget* sou
             if (CPlayer* player = GetPlayer())
                 player->SetBonusLevelDone(level);
             const ButtonPair& pair = mLevelButtons[static_cast<size_t>(level)];
-            if (const auto placeholder = pair.first.lock()) {
+            if (const auto placeholder = Button(pair.first)) {
                 placeholder->Hide(true);
                 placeholder->DisableButton(true);
             }
-            if (const auto picture = pair.second.lock()) {
+            if (const auto picture = Button(pair.second)) {
                 picture->Hide(false);
                 picture->DisableButton(false);
             }
@@ -314,7 +327,7 @@ void CBonusWindow::Assemble(int index, int delay) {
     for (const WidgetPtr& child : GetChildren())
         if (dynamic_cast<const CAssembleImageWidget*>(child.get()) && !IsRemovalPending(child.get()))
             return;
-    const auto placeholder = mLevelButtons[static_cast<size_t>(index)].first.lock();
+    const auto placeholder = Button(mLevelButtons[static_cast<size_t>(index)].first);
     if (!placeholder)
         return;
     const Sexy::FRect& r = placeholder->GetRect();
@@ -380,7 +393,10 @@ void CBonusWindow::load(Archive& ar, const unsigned int /*version*/) {
     ar >> mImageOffset;
     ar >> mColors;
     CPlayer* player = nullptr;
-    ar >> player;
+    kv::data::LoadOwnedPointer(ar, player);
+    mPlayer.reset();
+    mOwnedPlayer.reset();
+    mLoadedPlayer = player;
     ar >> boost::serialization::base_object<kv::gui::CLuaWindow>(*this);
     if (mAssembledLevel < -1)
         throw CDamagedArchive("a bonus window shows a level below -1");
@@ -396,8 +412,6 @@ void CBonusWindow::load(Archive& ar, const unsigned int /*version*/) {
     mLevelButtons.clear();
     for (const auto& pair : buttons)
         mLevelButtons.emplace_back(child(pair.first), child(pair.second));
-    mPlayer.reset();
-    mLoadedPlayer = player;
 }
 
 template void CBonusWindow::save(boost::archive::binary_oarchive&, const unsigned int) const;

@@ -158,7 +158,7 @@ public:
     // For archive loading: no player.
     CBonusWindow();
     // Opens the player's next bonus level when it is due at the player's
-    // current game level. The window keeps the player only while a shared
+    // current game level. The window follows the player only while a shared
     // pointer owns it (the game's); without one it reads no progress.
     explicit CBonusWindow(CPlayer* player);
     ~CBonusWindow() override;
@@ -189,8 +189,8 @@ public:
     const Sexy::Color& GetSelectedColor() const { return mColors[1]; }
     // Null when the window has no player or the player is gone.
     CPlayer* GetPlayer() const;
-    // The pair (placeholder, picture) of each level; a button that has left
-    // the window is null.
+    // The pair (placeholder, picture) of each level; a button that is no
+    // longer the window's child is null.
     std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> GetLevelButtons() const;
 
     // True when the player's next bonus level is due at the player's current
@@ -209,6 +209,9 @@ private:
     using ButtonLink = boost::weak_ptr<kv::gui::CButtonWidget>;
     using ButtonPair = std::pair<ButtonLink, ButtonLink>;
 
+    // The button while it is one of the window's children: one a script has
+    // moved elsewhere or dropped is no level button any more.
+    boost::shared_ptr<kv::gui::CButtonWidget> Button(const ButtonLink& link) const;
     void EnableLevelButtons(bool enable);
     bool EveryOpenedLevelDone() const;
 
@@ -224,9 +227,11 @@ private:
     float mShowTime = 500.0f;
     Sexy::SexyVector2 mImageOffset;
     Sexy::Color mColors[2] = {Sexy::Color(0, 0, 0, 255), Sexy::Color(0, 0, 0, 255)};
-    // The player while a shared pointer owns it; after a load the raw
-    // pointer waits until the game that owns the player has taken it.
+    // The player while a shared pointer owns it. After a load the pointer
+    // read waits until the game saved with the window has taken it; a player
+    // no game took is then held here.
     mutable boost::weak_ptr<CPlayer> mPlayer;
+    mutable boost::shared_ptr<CPlayer> mOwnedPlayer;
     mutable CPlayer* mLoadedPlayer = nullptr;
 };
 

@@ -630,6 +630,39 @@ TEST(BonusWindow, ASaveMidFlightContinuesIdenticallyWithTheGamesOwnPlayer) {
     EXPECT_TRUE(copyGame->GetPlayer()->IsBonusLevelDone(0));
 }
 
+TEST(BonusWindow, AButtonMovedOutOfTheWindowIsNoLevelButtonAndTheWindowStillSaves) {
+    BonusWorld world;
+    const auto player = MakePlayer(2, -1);
+    const auto root = boost::make_shared<kv::gui::CWidgetComposition>("root", 1);
+    const auto window = MakeWindow(world, player.get());
+    root->AddWidget(window);
+    const auto moved = window->GetWidget("image1_hidden");
+    ASSERT_TRUE(window->RemoveWidget(moved));
+    window->Update(10);
+    root->AddWidget(moved);
+    EXPECT_EQ(nullptr, window->GetLevelButtons()[0].first);
+    window->Assemble(0, 0);
+    EXPECT_FALSE(FindPicture(*window)) << "no placeholder to fly from";
+    window->OnAction("pressed", moved.get());
+    EXPECT_FALSE(FindPicture(*window));
+
+    const auto copy = boost::dynamic_pointer_cast<kv::gui::CWidgetComposition>(
+        board_test::Load(board_test::Save(root)));
+    ASSERT_TRUE(copy);
+    boost::shared_ptr<CBonusWindow> loaded;
+    for (const auto& child : copy->GetChildren())
+        if (auto w = boost::dynamic_pointer_cast<CBonusWindow>(child))
+            loaded = w;
+    ASSERT_TRUE(loaded);
+    const auto buttons = loaded->GetLevelButtons();
+    ASSERT_EQ(3u, buttons.size());
+    EXPECT_EQ(nullptr, buttons[0].first);
+    EXPECT_EQ(loaded->GetWidget("image1").get(), buttons[0].second);
+    // Saved without a game, the player read with the window is its own.
+    ASSERT_TRUE(loaded->GetPlayer());
+    EXPECT_EQ(2, loaded->GetPlayer()->GetLevel());
+}
+
 TEST(BonusWindow, DamagedPictureArchivesAreRefused) {
     BonusWorld world;
     const boost::shared_ptr<kv::gui::CBaseWidget> picture =
