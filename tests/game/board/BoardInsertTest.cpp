@@ -35,7 +35,7 @@
 #include "game/board/CPipeline.h"
 #include "game/board/CShape.h"
 #include "game/board/CStripe.h"
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 #include "platform/MessageBox.h"
 #include "platform/Random.h"
 #include "support/LuaChunk.h"

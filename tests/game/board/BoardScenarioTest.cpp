@@ -14,7 +14,7 @@
 #include "game/board/CCursor.h"
 #include "game/board/CDiscard.h"
 #include "game/board/CPipeline.h"
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 #include "platform/MessageBox.h"
 #include "support/LuaChunk.h"
 

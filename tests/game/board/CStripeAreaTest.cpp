@@ -17,7 +17,7 @@
 #include "game/board/CHole.h"
 #include "game/board/CShape.h"
 #include "game/board/CStripe.h"
-#include "game/board/GameWidgets.h"
+#include "game/meta/GameWidgets.h"
 #include "support/TempDir.h"
 
 using area_test::MakeArea;
