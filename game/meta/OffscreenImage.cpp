@@ -10,7 +10,8 @@ namespace tg {
 namespace {
 
 int WholeSide(float side) {
-    if (!(side > 0))
+    // An endless side is no size at all, not the largest one.
+    if (!(side > 0) || std::isinf(side))
         return 0;
     if (side >= static_cast<float>(Sexy::MemoryImage::kMaxSide))
         return Sexy::MemoryImage::kMaxSide;
