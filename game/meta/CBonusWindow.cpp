@@ -157,8 +157,6 @@ CBonusWindow::CBonusWindow(CPlayer* player) : kv::gui::CLuaWindow(nullptr, nullp
     if (!player)
         return;
     mPlayer = player->weak_from_this();
-    if (mPlayer.expired())
-        return;
     const int64_t next = static_cast<int64_t>(player->GetLastOpenedBonusLevel()) + 1;
     const std::vector<CLevel>& levels = Levels();
     if (next >= 0 && next < static_cast<int64_t>(levels.size()) &&
@@ -169,11 +167,6 @@ CBonusWindow::CBonusWindow(CPlayer* player) : kv::gui::CLuaWindow(nullptr, nullp
 
 // A loaded player that nothing else took goes with the window.
 CBonusWindow::~CBonusWindow() { GetPlayer(); }
-
-const std::string& CBonusWindow::GetTypeId() const {
-    static const std::string kTypeId = "CBonusWindow";
-    return kTypeId;
-}
 
 CPlayer* CBonusWindow::GetPlayer() const {
     if (CPlayer* loaded = mLoadedPlayer) {

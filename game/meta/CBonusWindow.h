@@ -163,7 +163,6 @@ public:
     explicit CBonusWindow(CPlayer* player);
     ~CBonusWindow() override;
 
-    const std::string& GetTypeId() const override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     bool MouseDown(int x, int y, int button, int mods) override;
