@@ -189,7 +189,8 @@ boost::shared_ptr<kv::gui::CButtonWidget> CBonusWindow::Button(const ButtonLink&
     return button;
 }
 
-std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> CBonusWindow::GetLevelButtons() const {
+std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> CBonusWindow::GetLevelButtons()
+    const {
     std::vector<std::pair<kv::gui::CButtonWidget*, kv::gui::CButtonWidget*>> buttons;
     for (const ButtonPair& pair : mLevelButtons)
         buttons.emplace_back(Button(pair.first).get(), Button(pair.second).get());
@@ -222,7 +223,8 @@ void CBonusWindow::LoadTemplate(const kv::gui::CLoader::CTemplate& t) {
     for (int i = 1;; ++i) {
         const std::string name = "image" + std::to_string(i);
         const auto picture = boost::dynamic_pointer_cast<kv::gui::CButtonWidget>(GetWidget(name));
-        const auto placeholder = boost::dynamic_pointer_cast<kv::gui::CButtonWidget>(GetWidget(name + "_hidden"));
+        const auto placeholder =
+            boost::dynamic_pointer_cast<kv::gui::CButtonWidget>(GetWidget(name + "_hidden"));
         if (!picture || !placeholder)
             break;
         const int level = i - 1;
@@ -314,7 +316,8 @@ void CBonusWindow::OnAction(const std::string& action, kv::gui::CBaseWidget* sou
 
 void CBonusWindow::Assemble(int index, int delay) {
     const std::vector<CLevel>& levels = Levels();
-    if (index < 0 || index >= static_cast<int>(levels.size()) || index >= static_cast<int>(mLevelButtons.size()))
+    if (index < 0 || index >= static_cast<int>(levels.size()) ||
+        index >= static_cast<int>(mLevelButtons.size()))
         return;
     // One picture at a time: the buttons are off while one is shown.
     for (const WidgetPtr& child : GetChildren())
@@ -329,8 +332,8 @@ void CBonusWindow::Assemble(int index, int delay) {
     const bool done = player && player->IsBonusLevelDone(index);
     const bool showHint = player && player->GetLastOpenedBonusLevel() == 0 && !done;
     const CLevel& level = levels[static_cast<size_t>(index)];
-    const auto picture = boost::make_shared<CAssembleImageWidget>(level.image, level.rows, level.cols, done, start,
-                                                                  showHint, delay, this);
+    const auto picture = boost::make_shared<CAssembleImageWidget>(level.image, level.rows, level.cols, done,
+                                                                  start, showHint, delay, this);
     picture->MoveTo((GetRect().mWidth - picture->GetRect().mWidth) * 0.5f,
                     (GetRect().mHeight - picture->GetRect().mHeight) * 0.5f);
     AddWidget(picture);
@@ -344,7 +347,8 @@ void CBonusWindow::SetDarkening(bool on) {
     const int to = on ? kDarkenAlpha : 0;
     const float width = GetRect().mWidth;
     const float height = GetRect().mHeight;
-    auto node = boost::make_shared<kv::graphics::CParticleNode>(kv::graphics::CParticleNode::EmitterPtr(), true);
+    auto node =
+        boost::make_shared<kv::graphics::CParticleNode>(kv::graphics::CParticleNode::EmitterPtr(), true);
     node->SetImage("image_blank");
     node->SetDrawMode(false);
     node->SetColor(Sexy::Color(0, 0, 0, from));
@@ -419,9 +423,9 @@ CBonusWindow::CAssembleImageWidget::CAssembleImageWidget() : kv::gui::CWidgetCom
     mPieces[0].placedCol = 0;
 }
 
-CBonusWindow::CAssembleImageWidget::CAssembleImageWidget(const std::string& imageId, int rows, int cols, bool done,
-                                                         const Sexy::SexyVector2& startPoint, bool showHint,
-                                                         int delay, CBonusWindow* window)
+CBonusWindow::CAssembleImageWidget::CAssembleImageWidget(const std::string& imageId, int rows, int cols,
+                                                         bool done, const Sexy::SexyVector2& startPoint,
+                                                         bool showHint, int delay, CBonusWindow* window)
     : kv::gui::CWidgetComposition("", kPictureLayer),
       mImageId(imageId),
       mRows(static_cast<uint32_t>(Cuts(rows))),
@@ -566,11 +570,13 @@ bool CBonusWindow::CAssembleImageWidget::MouseDown(int x, int y, int button, int
     } else if (hit == mSelected) {
         mSelected = nullptr;
         PlayBonusSound("sound_bonus_level_select");
-    } else if (hit->placedRow == mSelected->placedRow && std::abs(hit->placedCol - mSelected->placedCol) == 1) {
+    } else if (hit->placedRow == mSelected->placedRow &&
+               std::abs(hit->placedCol - mSelected->placedCol) == 1) {
         std::swap(hit->placedCol, mSelected->placedCol);
         mSelected = nullptr;
         PlayBonusSound("sound_bonus_level_move");
-    } else if (hit->placedCol == mSelected->placedCol && std::abs(hit->placedRow - mSelected->placedRow) == 1) {
+    } else if (hit->placedCol == mSelected->placedCol &&
+               std::abs(hit->placedRow - mSelected->placedRow) == 1) {
         std::swap(hit->placedRow, mSelected->placedRow);
         mSelected = nullptr;
         PlayBonusSound("sound_bonus_level_move");
@@ -628,8 +634,9 @@ void CBonusWindow::CAssembleImageWidget::Draw(Sexy::Graphics* g) {
                     g->SetColor(overlay);
                 else
                     g->SetColor(Sexy::Color(255, 255, 255, 255));
-                g->DrawImage(mImage, Sexy::Rect(mPieceWidth * piece.placedCol, mPieceHeight * piece.placedRow,
-                                                mPieceWidth, mPieceHeight),
+                g->DrawImage(mImage,
+                             Sexy::Rect(mPieceWidth * piece.placedCol, mPieceHeight * piece.placedRow,
+                                        mPieceWidth, mPieceHeight),
                              src);
                 continue;
             }
@@ -667,13 +674,15 @@ void CBonusWindow::CAssembleImageWidget::load(Archive& ar, const unsigned int /*
     ar >> mAlpha;
     ar >> boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
 
-    if (mRows < 1 || mCols < 1 || mRows > static_cast<uint32_t>(kMaxCuts) || mCols > static_cast<uint32_t>(kMaxCuts))
+    if (mRows < 1 || mCols < 1 || mRows > static_cast<uint32_t>(kMaxCuts) ||
+        mCols > static_cast<uint32_t>(kMaxCuts))
         throw CDamagedArchive("a bonus picture cut outside 1 to 64 rows or columns");
     if (mPieces.size() != static_cast<size_t>(mRows) * mCols)
         throw CDamagedArchive("a bonus picture with another number of pieces than its cells");
     std::set<std::pair<int32_t, int32_t>> sources, places;
     auto inside = [this](int32_t row, int32_t col) {
-        return row >= 0 && col >= 0 && static_cast<uint32_t>(row) < mRows && static_cast<uint32_t>(col) < mCols;
+        return row >= 0 && col >= 0 && static_cast<uint32_t>(row) < mRows &&
+               static_cast<uint32_t>(col) < mCols;
     };
     for (const Piece& piece : mPieces) {
         if (!inside(piece.sourceRow, piece.sourceCol) || !inside(piece.placedRow, piece.placedCol))

@@ -68,10 +68,10 @@ public:
             bool InPlace() const { return sourceRow == placedRow && sourceCol == placedCol; }
             template <class Archive>
             void serialize(Archive& ar, const unsigned int /*version*/) {
-                ar & sourceRow;
-                ar & sourceCol;
-                ar & placedRow;
-                ar & placedCol;
+                ar& sourceRow;
+                ar& sourceCol;
+                ar& placedRow;
+                ar& placedCol;
             }
         };
 

@@ -59,10 +59,10 @@ inline const char* WindowTemplate() {
 
 class BonusWorld {
 public:
-    static constexpr const char* kSounds[] = {
-        "sound_bonus_level_over1",  "sound_bonus_level_over2", "sound_bonus_level_disabled",
-        "sound_bonus_level_select", "sound_bonus_level_move",  "sound_bonus_level_win",
-        "sound_bonus_level_depart", "sound_bonus_level_arrive"};
+    static constexpr const char* kSounds[] = {"sound_bonus_level_over1",    "sound_bonus_level_over2",
+                                              "sound_bonus_level_disabled", "sound_bonus_level_select",
+                                              "sound_bonus_level_move",     "sound_bonus_level_win",
+                                              "sound_bonus_level_depart",   "sound_bonus_level_arrive"};
 
     explicit BonusWorld(bool cheats = false) {
         platform::ClearMessageBoxLog();
@@ -70,8 +70,8 @@ public:
         char cwd[4096] = {0};
         EXPECT_NE(nullptr, getcwd(cwd, sizeof cwd));
         mOldCwd = cwd;
-        mDir.Write("game.xml", std::string("<data><settings no_check='1'") + (cheats ? " cheats='1'" : "") +
-                                   "/></data>");
+        mDir.Write("game.xml",
+                   std::string("<data><settings no_check='1'") + (cheats ? " cheats='1'" : "") + "/></data>");
         setenv("PYX_DATA_HOME", mDir.Path().c_str(), 1);
         EXPECT_EQ(0, chdir(mDir.Path().c_str()));
         mApp = std::make_unique<tg::CApplication>();
@@ -103,7 +103,8 @@ public:
                     "/data/fonts/DejaVuSans.ttf\" size=\"16\"/>\n";
         manifest += "  </group>\n</resources>\n";
         mManager.SetAudio(&mSounds);
-        EXPECT_TRUE(mManager.ParseResourcesFile(mDir.Write("resources.xml", manifest))) << mManager.GetErrorText();
+        EXPECT_TRUE(mManager.ParseResourcesFile(mDir.Write("resources.xml", manifest)))
+            << mManager.GetErrorText();
         EXPECT_TRUE(mManager.LoadResources("Bonus")) << mManager.GetErrorText();
         mApp->mResourceManager = &mManager;
         mApp->mSoundManager = &mSounds;

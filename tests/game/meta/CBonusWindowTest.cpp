@@ -140,9 +140,10 @@ protected:
 };
 
 TEST_F(BonusLevelTable, RowsBecomeLevelsInFileOrderWithTheColumnDefaults) {
-    CBonusWindow::LoadBonusLevels(mDir.Write("bonus_levels.xml",
-                                             "<data><level image='IMAGE_A' before_level='5' rows='3' cols='4'/>"
-                                             "<level image='IMAGE_B'/></data>"));
+    CBonusWindow::LoadBonusLevels(
+        mDir.Write("bonus_levels.xml",
+                   "<data><level image='IMAGE_A' before_level='5' rows='3' cols='4'/>"
+                   "<level image='IMAGE_B'/></data>"));
     EXPECT_TRUE(BoxTexts().empty());
     const auto& levels = CBonusWindow::GetBonusLevels();
     ASSERT_EQ(2u, levels.size());
@@ -184,9 +185,9 @@ TEST_F(BonusLevelTable, CutsOutsideOneToTheLimitAreReportedNamingTheFileAndClamp
     };
     for (const Case& c : cases) {
         platform::ClearMessageBoxLog();
-        CBonusWindow::LoadBonusLevels(mDir.Write("bonus_levels.xml", std::string("<data><level image='I' rows='") +
-                                                                         c.rows + "' cols='" + c.cols +
-                                                                         "'/></data>"));
+        CBonusWindow::LoadBonusLevels(mDir.Write(
+            "bonus_levels.xml",
+            std::string("<data><level image='I' rows='") + c.rows + "' cols='" + c.cols + "'/></data>"));
         const auto& levels = CBonusWindow::GetBonusLevels();
         ASSERT_EQ(1u, levels.size()) << "the level keeps its place: " << c.rows << " " << c.cols;
         EXPECT_EQ(c.wantRows, levels[0].rows) << c.rows;
@@ -208,15 +209,12 @@ TEST(BonusWindow, IsBonusLevelWhenTheNextEntryIsDueAndNotDone) {
         bool due;
     };
     const Case cases[] = {
-        {2, -1, {}, true},    // entry 0 opens at level 2
-        {3, -1, {}, false},   // another level
-        {2, -1, {0}, false},  // already completed
-        {3, 0, {0}, true},    // entry 1 at level 3
-        {3, 0, {1}, false},
-        {4, 1, {}, true},
-        {4, 2, {}, false},  // no entry 3
-        {2, -5, {}, false},
-        {2, 2147483647, {}, false},
+        {2, -1, {}, true},                                                   // entry 0 opens at level 2
+        {3, -1, {}, false},                                                  // another level
+        {2, -1, {0}, false},                                                 // already completed
+        {3, 0, {0}, true},                                                   // entry 1 at level 3
+        {3, 0, {1}, false},  {4, 1, {}, true},           {4, 2, {}, false},  // no entry 3
+        {2, -5, {}, false},  {2, 2147483647, {}, false},
     };
     for (const Case& c : cases) {
         const auto player = MakePlayer(c.level, c.lastOpened, c.done);
@@ -338,13 +336,14 @@ TEST(BonusWindow, TheShuffleHandsOutCellsColumnByColumnToRandomlyDrawnPieces) {
 
 TEST(BonusWindow, AnAssemblySolvedBySwapsFinishesOnceWithItsSoundsInOrder) {
     BonusWorld world;
-    ASSERT_TRUE(world.RunLua("finished = 0 hints = '' effects = ''\n"
-                             "function on_finished(window, action, source) finished = finished + 1 end\n"
-                             "function create_dialog(window, name) hints = hints .. name .. ';' end\n"
-                             "function bonus_level_complete_effect(node, parameter)\n"
-                             "  local w, h = load(parameter)()()\n"
-                             "  effects = effects .. w .. 'x' .. h .. ';'\n"
-                             "end\n"));
+    ASSERT_TRUE(
+        world.RunLua("finished = 0 hints = '' effects = ''\n"
+                     "function on_finished(window, action, source) finished = finished + 1 end\n"
+                     "function create_dialog(window, name) hints = hints .. name .. ';' end\n"
+                     "function bonus_level_complete_effect(node, parameter)\n"
+                     "  local w, h = load(parameter)()()\n"
+                     "  effects = effects .. w .. 'x' .. h .. ';'\n"
+                     "end\n"));
     const auto player = MakePlayer(2, -1);
     const auto window = MakeWindow(world, player.get());
     window->SetLua(&world.Lua());
@@ -362,7 +361,8 @@ TEST(BonusWindow, AnAssemblySolvedBySwapsFinishesOnceWithItsSoundsInOrder) {
     EXPECT_EQ("bonus_level_hint;", world.LuaString("hints")) << "the first bonus level asks for its hint";
     EXPECT_EQ(255, picture->GetAlpha());
     // The veil covers the whole window, under the picture.
-    const auto veil = boost::dynamic_pointer_cast<kv::gui::CParticleWidget>(window->GetWidget("darken_effect"));
+    const auto veil =
+        boost::dynamic_pointer_cast<kv::gui::CParticleWidget>(window->GetWidget("darken_effect"));
     ASSERT_TRUE(veil);
     ASSERT_EQ(1u, veil->GetParticleNodeCount());
     EXPECT_FLOAT_EQ(640.0f, veil->GetParticleNode(0)->GetSize().x);
@@ -384,7 +384,8 @@ TEST(BonusWindow, AnAssemblySolvedBySwapsFinishesOnceWithItsSoundsInOrder) {
 
     // The completion effect stands above the veil and the picture, and its
     // emitter hands the script a chunk giving the picture's size.
-    const auto effect = boost::dynamic_pointer_cast<kv::gui::CParticleWidget>(window->GetWidget("effect_widget"));
+    const auto effect =
+        boost::dynamic_pointer_cast<kv::gui::CParticleWidget>(window->GetWidget("effect_widget"));
     ASSERT_TRUE(effect);
     EXPECT_GT(effect->GetLayer(), picture->GetLayer());
     for (int i = 0; i < 4; ++i)
@@ -395,7 +396,8 @@ TEST(BonusWindow, AnAssemblySolvedBySwapsFinishesOnceWithItsSoundsInOrder) {
     world.Forget();
     EXPECT_TRUE(ClickCell(*window, *picture, 0, 0));
     EXPECT_EQ(Picture::leaving, picture->GetState());
-    EXPECT_FALSE(window->GetWidget("effect_widget") && !window->IsRemovalPending(window->GetWidget("effect_widget").get()));
+    EXPECT_FALSE(window->GetWidget("effect_widget") &&
+                 !window->IsRemovalPending(window->GetWidget("effect_widget").get()));
     EXPECT_EQ(std::vector<std::string>{"sound_bonus_level_depart"}, world.Played());
     ASSERT_NO_FATAL_FAILURE(Depart(*window));
     EXPECT_EQ("1", world.LuaString("finished"));
@@ -646,8 +648,8 @@ TEST(BonusWindow, AButtonMovedOutOfTheWindowIsNoLevelButtonAndTheWindowStillSave
     window->OnAction("pressed", moved.get());
     EXPECT_FALSE(FindPicture(*window));
 
-    const auto copy = boost::dynamic_pointer_cast<kv::gui::CWidgetComposition>(
-        board_test::Load(board_test::Save(root)));
+    const auto copy =
+        boost::dynamic_pointer_cast<kv::gui::CWidgetComposition>(board_test::Load(board_test::Save(root)));
     ASSERT_TRUE(copy);
     boost::shared_ptr<CBonusWindow> loaded;
     for (const auto& child : copy->GetChildren())
@@ -709,11 +711,12 @@ TEST(BonusWindow, ScriptsMakeTheWindowAndAskWhetherALevelIsDue) {
     const auto player = boost::make_shared<tg::CPlayer>();
     player->SetLevel(2);
     luabind::globals(world.Lua().GetState())["player"] = player.get();
-    ASSERT_TRUE(world.RunLua("due = tostring(CBonusWindow.IsBonusLevel(player)) "
-                             "none = tostring(CBonusWindow.IsBonusLevel(nil)) "
-                             "global = tostring(IsBonusLevel) "
-                             "w = CBonusWindow(player) opened = tostring(CBonusWindow.IsBonusLevel(player)) "
-                             "w:AssembleCurrent(0)"));
+    ASSERT_TRUE(
+        world.RunLua("due = tostring(CBonusWindow.IsBonusLevel(player)) "
+                     "none = tostring(CBonusWindow.IsBonusLevel(nil)) "
+                     "global = tostring(IsBonusLevel) "
+                     "w = CBonusWindow(player) opened = tostring(CBonusWindow.IsBonusLevel(player)) "
+                     "w:AssembleCurrent(0)"));
     EXPECT_EQ("true", world.LuaString("due"));
     EXPECT_EQ("false", world.LuaString("none"));
     EXPECT_EQ("nil", world.LuaString("global")) << "a function of the class table";
@@ -721,6 +724,19 @@ TEST(BonusWindow, ScriptsMakeTheWindowAndAskWhetherALevelIsDue) {
     EXPECT_EQ(0, player->GetLastOpenedBonusLevel());
     ASSERT_TRUE(world.RunLua("w = nil collectgarbage()"));
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST(BonusWindow, AScriptUsingAWindowThatIsGoneGetsALuaError) {
+    BonusWorld world;
+    const auto player = MakePlayer(2, -1);
+    auto window = MakeWindow(world, player.get());
+    luabind::globals(world.Lua().GetState())["kept"] = window.get();
+    ASSERT_TRUE(world.RunLua("kept:AssembleCurrent(0)"));
+    EXPECT_TRUE(FindPicture(*window));
+    window.reset();
+    platform::ClearMessageBoxLog();
+    EXPECT_FALSE(world.Lua().DoString("kept:AssembleCurrent(0)", false));
+    EXPECT_FALSE(world.Lua().DoString("kept:LoadTemplate(nil)", false));
 }
 
 }  // namespace
