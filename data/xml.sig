@@ -1,5 +1,6 @@
 [crc]
 amulets.xml=1091508262
+bonus_levels.xml=1589062640
 bonuses.xml=1840628838
 constants.xml=2083102926
 gods.xml=1622460025

@@ -37,6 +37,7 @@
 #include "game/board/CSwitchShape_lua.h"
 #include "game/meta/CAmuletPlace_lua.h"
 #include "game/meta/CAmulet_lua.h"
+#include "game/meta/CBonusWindow_lua.h"
 #include "game/meta/CGlowGodWidget_lua.h"
 #include "game/meta/CGodPlace_lua.h"
 #include "game/meta/CLifeScene_lua.h"
@@ -141,6 +142,7 @@ void RegisterMetaLuaBindings(kv::lua::CLua& machine) {
         LuaBindConvertToCCursor(),
         LuaBindConvertToCGodPlace(),
         LuaBindConvertToCGlowGodWidget(),
+        LuaBindCBonusWindow(),
         LuaBindCGodPlace(),
         LuaBindCLifeScene(),
         LuaBindCSceneLoader(),

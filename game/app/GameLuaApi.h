@@ -23,8 +23,9 @@ void RegisterLuaBindings(kv::lua::CLua& machine);
 void RegisterParticleLuaBindings(kv::lua::CLua& machine);
 
 // ConvertToCLifeScene, ConvertToCCursor, ConvertToCGodPlace,
-// ConvertToCGlowGodWidget, CGodPlace, CLifeScene, CSceneDefinition,
-// CSceneLoader, CCursor, scene_loader, play_sound (by name and by id),
+// ConvertToCGlowGodWidget, CBonusWindow (with CBonusWindow.IsBonusLevel),
+// CGodPlace, CLifeScene, CSceneDefinition, CSceneLoader, CCursor,
+// scene_loader, play_sound (by name and by id),
 // CGameplayConfig, CGameplayConfigCConfig, CIntVector, CApplication,
 // CProfileManager, CProfile, profile_manager, CRecordsRecord, CRecords,
 // records_manager, ShellExecute, CPlayer, CGlowGodWidget and

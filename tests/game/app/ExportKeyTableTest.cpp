@@ -65,6 +65,7 @@
 #include "game/board/CSwitchShape.h"
 #include "game/meta/CAmulet.h"
 #include "game/meta/CAmuletPlace.h"
+#include "game/meta/CBonusWindow.h"
 #include "game/meta/CGlowGodWidget.h"
 #include "game/meta/CGodPlace.h"
 #include "game/meta/CLifeScene.h"
@@ -180,6 +181,8 @@ const Row kRows[] = {
     Through<tg::CLifeScene, CBaseWidget>("tg::CLifeScene"),
     Through<tg::CGodPlace, CBaseWidget>("tg::CGodPlace"),
     Through<tg::CGlowGodWidget, CBaseWidget>("tg::CGlowGodWidget"),
+    Through<tg::CBonusWindow, CBaseWidget>("tg::CBonusWindow"),
+    Through<tg::CBonusWindow::CAssembleImageWidget, CBaseWidget>("tg::CBonusWindow::CAssembleImageWidget"),
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.key; }
