@@ -10,7 +10,9 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <mutex>
 #include <sstream>
+#include <unordered_set>
 
 #include "game/app/ArchiveChecks.h"
 #include "game/app/SaveFolder.h"
@@ -59,6 +61,38 @@ int32_t CPlayer::GetGiftCount(int kind) const { return ValidGiftKind(kind) ? mGi
 
 void CPlayer::SetGiftCount(int kind, int32_t count) {
     if (ValidGiftKind(kind)) mGifts[kind] = count;
+}
+
+namespace {
+
+std::mutex gLiveMutex;
+
+std::unordered_set<const CPlayer*>& LivePlayers() {
+    static std::unordered_set<const CPlayer*> live;
+    return live;
+}
+
+}  // namespace
+
+CPlayer::CPlayer() {
+    const std::lock_guard<std::mutex> lock(gLiveMutex);
+    LivePlayers().insert(this);
+}
+
+CPlayer::CPlayer(const CPlayer& other) : boost::enable_shared_from_this<CPlayer>(other) {
+    *this = other;
+    const std::lock_guard<std::mutex> lock(gLiveMutex);
+    LivePlayers().insert(this);
+}
+
+CPlayer::~CPlayer() {
+    const std::lock_guard<std::mutex> lock(gLiveMutex);
+    LivePlayers().erase(this);
+}
+
+bool CPlayer::IsLive(const CPlayer* player) {
+    const std::lock_guard<std::mutex> lock(gLiveMutex);
+    return player && LivePlayers().count(player) != 0;
 }
 
 int32_t CPlayer::GetAmulet(int i) const {

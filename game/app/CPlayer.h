@@ -26,7 +26,14 @@ public:
     static constexpr int gift_aroma = 2;
     static constexpr int kGiftKinds = 3;
 
-    CPlayer() = default;
+    CPlayer();
+    CPlayer(const CPlayer& other);
+    CPlayer& operator=(const CPlayer&) = default;
+    ~CPlayer();
+
+    // Whether a player object lives at that address now: for a link read
+    // from a save that must not follow a player its owner has freed.
+    static bool IsLive(const CPlayer* player);
 
     int32_t GetLives() const { return mLives; }
     void SetLives(int32_t lives) { mLives = lives; }

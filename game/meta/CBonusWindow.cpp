@@ -171,8 +171,12 @@ CBonusWindow::~CBonusWindow() { GetPlayer(); }
 CPlayer* CBonusWindow::GetPlayer() const {
     if (CPlayer* loaded = mLoadedPlayer) {
         // A game saved with the window took the player after the window was
-        // read; a player no game took is the window's own.
+        // read; a player no game took is the window's own. The game (or
+        // another window) may have freed it before this window looked: such a
+        // player is gone, and is not touched.
         mLoadedPlayer = nullptr;
+        if (!CPlayer::IsLive(loaded))
+            return nullptr;
         mPlayer = loaded->weak_from_this();
         if (mPlayer.expired()) {
             mOwnedPlayer.reset(loaded);

@@ -228,9 +228,8 @@ private:
     Sexy::Color mColors[2] = {Sexy::Color(0, 0, 0, 255), Sexy::Color(0, 0, 0, 255)};
     // The player while a shared pointer owns it. After a load the pointer
     // read waits until the game saved with the window has taken it; a player
-    // no game took is then held here. Not covered: two windows saved with one
-    // player and no game, where the first to use the player takes it and the
-    // other, if it has not used it before the first goes, keeps a freed one.
+    // no game took is then held here. One freed in the meantime (its game
+    // went first, or another window that held it) is gone for this window.
     mutable boost::weak_ptr<CPlayer> mPlayer;
     mutable boost::shared_ptr<CPlayer> mOwnedPlayer;
     mutable CPlayer* mLoadedPlayer = nullptr;

@@ -632,6 +632,29 @@ TEST(BonusWindow, ASaveMidFlightContinuesIdenticallyWithTheGamesOwnPlayer) {
     EXPECT_TRUE(copyGame->GetPlayer()->IsBonusLevelDone(0));
 }
 
+// A loaded game goes (its player with it) before the window held apart from
+// it ever looked at the player: the window finds no player, and touches
+// nothing freed.
+TEST(BonusWindow, AWindowOutlivingItsLoadedGameFindsNoPlayer) {
+    BonusWorld world;
+    const auto game = boost::make_shared<tg::CGame>();
+    game->GetPlayer()->SetLevel(2);
+    auto window = boost::make_shared<CBonusWindow>(game->GetPlayer());
+    window->LoadTemplate(*world.Template());
+    game->AddWidget(window);
+
+    auto copyGame = boost::dynamic_pointer_cast<tg::CGame>(board_test::Load(board_test::Save(game)));
+    ASSERT_TRUE(copyGame);
+    boost::shared_ptr<CBonusWindow> copy;
+    for (const auto& child : copyGame->GetChildren())
+        if (auto w = boost::dynamic_pointer_cast<CBonusWindow>(child))
+            copy = w;
+    ASSERT_TRUE(copy);
+    copyGame.reset();
+    EXPECT_EQ(nullptr, copy->GetPlayer());
+    EXPECT_FALSE(CBonusWindow::IsBonusLevel(copy->GetPlayer()));
+}
+
 TEST(BonusWindow, AButtonMovedOutOfTheWindowIsNoLevelButtonAndTheWindowStillSaves) {
     BonusWorld world;
     const auto player = MakePlayer(2, -1);
