@@ -1,5 +1,16 @@
 -- Start-up, second part: run once loading has completed, before the second
 -- call of init, which now opens the main menu.
+--
+-- The rules of play: a game is the levels of scripts\levels.lua played in
+-- order by one profile's player. Each level brings its stripes of holes and
+-- feeds shapes into the pipeline; a click on a shape in the pipeline takes it
+-- to the cursor, a click on a hole of its form puts it in and scores, a click
+-- on the discard bin throws it away. A level is won when its target score is
+-- met; it is lost when its time runs out or the pipeline overflows, which
+-- costs a life. The game ends after the last level ("You won") or when no
+-- life is left; its score then goes into the local score table.
+dofile("scripts\\levels.lua")
+
 local first_init = init
 
 function init(app, agent, lua)
@@ -7,17 +18,98 @@ function init(app, agent, lua)
   show_main_menu()
 end
 
+-- Messages print one line each on standard output, so that a run can be
+-- followed (and checked) from outside.
+function report(text)
+  print(text)
+  io.stdout:flush()
+end
+
+------------------------------------------------------------------------
+-- Profiles. The menu always has a current profile once one exists; the
+-- first start makes one so that a game can be saved at once.
+default_profile_name = "Player"
+
+function current_profile()
+  local profiles = profile_manager()
+  local profile = profiles:GetCurrentProfile()
+  if profile == nil and profiles:EnumProfiles() > 0 then
+    profiles:SetCurrentProfile(0)
+    profile = profiles:GetCurrentProfile()
+  end
+  return profile
+end
+
+function ensure_profile()
+  local profile = current_profile()
+  if profile == nil then
+    local profiles = profile_manager()
+    profiles:CreateProfile(default_profile_name)
+    profiles:SetCurrentProfile(default_profile_name)
+    profile = profiles:GetCurrentProfile()
+  end
+  return profile
+end
+
+------------------------------------------------------------------------
+-- The main menu (templates\menu.xml).
 function show_main_menu()
   show_state("main_menu")
 end
 
--- The main menu's handlers (templates\menu.xml).
+function label(window, id)
+  return ConvertToCLabelWidget(window:GetWidget(id))
+end
+
+function button(window, id)
+  return ConvertToCButtonWidget(window:GetWidget(id))
+end
+
 function menu_init(menu, action, source)
-  update_screen_mode_button(menu)
+  local profile = current_profile()
+  local saved = profile ~= nil and profile:IsSaved()
+  local continue = button(menu, "continue")
+  if continue then
+    continue:DisableButton(not saved)
+  end
+  local status = label(menu, "status")
+  if status then
+    if profile then
+      status:SetText("Profile: " .. profile:GetName())
+    else
+      status:SetText("No profile yet")
+    end
+  end
 end
 
 function menu_play(menu, action, source)
+  local profile = ensure_profile()
+  -- A new game replaces the profile's game in progress.
+  profile:ClearSave()
+  profile:PrepareSave()
+  new_game = true
   application:ChangeState(CGame(loader:GetTemplate("game"), machine))
+end
+
+-- The saved game of the current profile comes back as it was left: the
+-- application reads it after this update and calls init_game, then lua_load.
+function menu_continue(menu, action, source)
+  local profile = current_profile()
+  if profile and profile:IsSaved() then
+    application:Load("saves\\" .. profile:GetSaveFileNum())
+  end
+end
+
+function menu_profiles(menu, action, source)
+  show_profiles()
+end
+
+function menu_options(menu, action, source)
+  show_options()
+end
+
+function menu_scores(menu, action, source)
+  show_scores("Best scores", nil)
 end
 
 function menu_screen_mode(menu, action, source)
@@ -28,28 +120,15 @@ function menu_quit(menu, action, source)
   application:Shutdown()
 end
 
+function back_to_menu(window, action, source)
+  show_main_menu()
+end
+
+------------------------------------------------------------------------
 -- The game state (templates\game.xml): the application calls these with the
 -- game and its player when a game starts and when a saved one is loaded, and
 -- on_game_focus when the window gains or loses the focus.
---
--- A simple round: three stripes of holes slide across the top; the pipeline
--- brings one shape at a time. A click on a shape in the pipeline takes it to
--- the cursor, a click on a hole of the same form puts it in, a click on the
--- discard bin throws it away. The round is won when every hole is filled.
-
--- The level: each stripe is its speed in pixels per second (the sign gives
--- the direction) and the shape ids of its holes, left to right. Every hole
--- is one stripe part wide (48 pixels); 16 holes fill the area's width.
-level = {
-  { speed = 40,  holes = { 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1 } },
-  { speed = -60, holes = { 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5 } },
-  { speed = 30,  holes = { 1, 4, 2, 5, 3, 1, 4, 2, 5, 3, 1, 4, 2, 5, 3, 1 } },
-}
 hole_size = 48
--- A new shape comes this often (milliseconds), while the pipeline holds
--- fewer than feed_limit shapes.
-feed_interval = 1500
-feed_limit = 8
 -- The colour of each shape id.
 shape_colors = {
   CColor(230, 80, 70, 255),
@@ -59,20 +138,30 @@ shape_colors = {
   CColor(200, 120, 230, 255),
 }
 
--- The round's state: the board's widgets and the counts.
+-- The board's widgets of the running game; they go with the game.
 board = nil
+-- The running level's own state: plain values only, so that lua_save can
+-- keep it beside the game save.
+--   level      index into levels
+--   score      the level's score
+--   time_left  milliseconds
+--   feed_time  milliseconds since the last new shape
+--   seed       the feed's random generator (the same game every time)
+--   stage      "playing", "won", "lost" or "over"
+play = nil
 
--- The board's widgets of templates\game.xml, kept for the handlers below.
-function find_board(game)
+function find_board(game, player)
   board = {
+    game = game,
+    player = player,
     area = ConvertToCStripeArea(game:GetWidget("stripes")),
     pipeline = ConvertToCPipeline(game:GetWidget("pipeline")),
     cursor = ConvertToCCursor(game:GetWidget("cursor")),
     discard = ConvertToCDiscard(game:GetWidget("discard")),
     note = ConvertToCLabelWidget(game:GetWidget("note")),
-    placed = 0,
-    next_id = 1,
-    feed_time = feed_interval,  -- the first shape comes at once
+    status = ConvertToCLabelWidget(game:GetWidget("status")),
+    next = ConvertToCButtonWidget(game:GetWidget("next")),
+    shown = "",
   }
   if not (board.area and board.pipeline and board.cursor and board.discard and board.note) then
     board = nil  -- not the screen of templates\game.xml: no rules to play by
@@ -85,27 +174,22 @@ function find_board(game)
 end
 
 function init_and_start_game(game, player)
-  if not find_board(game) then
+  if not find_board(game, player) then
     return
   end
-  for _, row in ipairs(level) do
-    local stripe = CStripe(row.speed)
-    stripe:SetLua(machine)
-    for _, id in ipairs(row.holes) do
-      local hole = CHole(id)
-      hole:Resize(hole_size, hole_size)
-      stripe:InsertHole(hole)
-    end
-    stripe:Resize(#row.holes * hole_size, hole_size)
-    stripe:GenerateImage()
-    board.area:InsertStripe(stripe)
+  if new_game then
+    new_game = false
+    player:SetLives(start_lives)
+    player:SetLevel(1)
+    player:SetGlobalScore(0)
   end
-  board.area:StartPlay()
+  start_level(player:GetLevel())
 end
 
--- A saved game was loaded: its stripes are back, the handlers are found again.
+-- A saved game was loaded: its stripes are back, the handlers are found
+-- again; lua_load brings the level's own state right after.
 function init_game(game, player)
-  if not find_board(game) then
+  if not find_board(game, player) then
     return
   end
   for i = 0, board.area:EnumStripes() - 1 do
@@ -116,34 +200,140 @@ end
 function on_game_focus(focused)
 end
 
--- Called by the game on every update with the milliseconds passed.
-function game_update(game, dt)
-  if not board then
-    return
+function make_stripe(level, index)
+  local row = levels[level]
+  local speed = row.speed + (index - 1) * speed_step
+  if index % 2 == 0 then
+    speed = -speed
   end
-  board.feed_time = board.feed_time + dt
-  if board.feed_time >= feed_interval and board.pipeline:EnumShapes() < feed_limit then
-    board.feed_time = 0
-    feed_pipeline()
+  local stripe = CStripe(speed)
+  stripe:SetLua(machine)
+  for h = 1, row.holes do
+    local hole = CHole(row.shapes[(h + index - 2) % #row.shapes + 1])
+    hole:Resize(hole_size, hole_size)
+    stripe:InsertHole(hole)
+  end
+  stripe:Resize(row.holes * hole_size, hole_size)
+  stripe:GenerateImage()
+  return stripe
+end
+
+function start_level(level)
+  if levels[level] == nil then
+    level = 1
+  end
+  local row = levels[level]
+  board.player:SetLevel(level)
+  play = {
+    level = level,
+    score = 0,
+    time_left = row.time * 1000,
+    feed_time = row.feed,  -- the first shape comes at once
+    seed = level * 7919,
+    stage = "playing",
+  }
+  board.area:Clear()
+  board.pipeline:Clear()
+  board.cursor:ClearShape()
+  for i = 1, row.stripes do
+    board.area:InsertStripe(make_stripe(level, i))
+  end
+  board.area:StartPlay()
+  show_stage()
+  report("level " .. level .. " started: lives " .. board.player:GetLives() .. ", total " ..
+         board.player:GetGlobalScore())
+end
+
+-- The note, the status line and the button follow the level's stage.
+function show_stage()
+  local row = levels[play.level]
+  if board.next then
+    board.next:Hide(play.stage == "playing")
+  end
+  if play.stage == "playing" then
+    board.note:SetText("Level " .. play.level .. ": score " .. row.target .. " in " .. row.time .. " seconds.")
+  elseif play.stage == "won" then
+    board.note:SetText("Level " .. play.level .. " done! Score " .. play.score .. ".")
+    set_next_text(play.level < #levels and "Next level" or "Finish")
+  elseif play.stage == "lost" then
+    board.note:SetText(play.reason .. " Lives left: " .. board.player:GetLives() .. ".")
+    set_next_text("Try again")
+  else
+    board.note:SetText(play.reason .. " No lives left: the game is over.")
+    set_next_text("Scores")
+  end
+  show_status()
+end
+
+function set_next_text(text)
+  if board.next then
+    board.next:SetText(text, 2)
   end
 end
 
--- The next shape whose form still has a free hole, so that the round can end.
-function feed_pipeline()
-  for _ = 1, #shape_colors do
-    local id = board.next_id
-    board.next_id = id % #shape_colors + 1
-    if board.area:HasFreeHoles(id, false) then
-      board.pipeline:AddShape(CShape(id, shape_colors[id]))
+function show_status()
+  if not board.status then
+    return
+  end
+  local seconds = math.ceil(play.time_left / 1000)
+  local text = string.format("Level %d   Score %d / %d   Time %d:%02d   Lives %d   Total %d",
+                             play.level, play.score, levels[play.level].target,
+                             math.floor(seconds / 60), seconds % 60, board.player:GetLives(),
+                             board.player:GetGlobalScore())
+  if text ~= board.shown then
+    board.shown = text
+    board.status:SetText(text)
+  end
+end
+
+-- Called by the game on every update with the milliseconds passed.
+function game_update(game, dt)
+  if not (board and play) or play.stage ~= "playing" then
+    return
+  end
+  local row = levels[play.level]
+  play.time_left = play.time_left - dt
+  if play.time_left <= 0 then
+    play.time_left = 0
+    level_lost("Time is up.")
+    return
+  end
+  play.feed_time = play.feed_time + dt
+  if play.feed_time >= row.feed then
+    play.feed_time = 0
+    feed_pipeline()
+    if board.pipeline:EnumShapes() >= row.overflow then
+      level_lost("The pipeline overflowed.")
       return
     end
   end
+  show_status()
+end
+
+-- A small generator of its own, kept in the level's state, so that a loaded
+-- game goes on with the same shapes.
+function next_random(n)
+  play.seed = (play.seed * 1103515245 + 12345) % 2147483648
+  return math.floor(play.seed / 65536) % n + 1
+end
+
+-- The next shape: one of the level's forms, preferring those with a free hole.
+function feed_pipeline()
+  local shapes = levels[play.level].shapes
+  local id = shapes[next_random(#shapes)]
+  for _ = 1, #shapes do
+    if board.area:HasFreeHoles(id, false) then
+      break
+    end
+    id = shapes[next_random(#shapes)]
+  end
+  board.pipeline:AddShape(CShape(id, shape_colors[id]))
 end
 
 -- The pipeline asks: a shape was clicked. It goes to the cursor when the
 -- cursor carries nothing yet.
 function on_pickup_shape(pipeline, shape)
-  if board and board.cursor:GetShape() == nil then
+  if board and play and play.stage == "playing" and board.cursor:GetShape() == nil then
     pipeline:RemoveShape(shape)
     board.cursor:SetShape(shape)
   end
@@ -152,35 +342,30 @@ end
 -- A stripe asks: a hole was clicked. The carried shape goes in when its form
 -- is the hole's.
 function on_insert_shape_in_stripe(stripe, hole)
-  if not board then
+  if not (board and play) or play.stage ~= "playing" then
     return
   end
   local shape = board.cursor:GetShape()
   if shape and shape:GetShapeID() == hole:GetShapeID() and hole:InsertShape(shape) then
     board.cursor:ClearShape()
-    board.placed = board.placed + 1
-    if not any_free_hole() then
-      board.note:SetText("Well done! All " .. board.placed .. " shapes placed.")
-      board.area:EndPlay()
+    play.score = play.score + shape_points
+    if stripe:IsFullStripe() then
+      play.score = play.score + stripe_bonus
+      board.area:RemoveStripe(stripe)
+      board.area:InsertStripe(make_stripe(play.level, board.area:EnumStripes() + 1))
+    end
+    if play.score >= levels[play.level].target then
+      level_won()
     else
-      board.note:SetText("Shapes placed: " .. board.placed)
+      show_status()
     end
   end
-end
-
-function any_free_hole()
-  for id = 1, #shape_colors do
-    if board.area:HasFreeHoles(id, false) then
-      return true
-    end
-  end
-  return false
 end
 
 -- The discard bin: a click throws the carried shape away, once the bin is
 -- ready again after the last one.
 function on_discard_mouse_down()
-  if not board then
+  if not (board and play) or play.stage ~= "playing" then
     return
   end
   local shape = board.cursor:GetShape()
@@ -193,22 +378,148 @@ end
 function on_discard_mouse_up()
 end
 
-function game_back(game, action, source)
-  board = nil  -- the board's widgets go with the game
-  show_main_menu()
+function end_level()
+  board.area:EndPlay()
+  board.pipeline:Clear()
+  board.cursor:ClearShape()
 end
 
+function level_won()
+  end_level()
+  play.stage = "won"
+  local player = board.player
+  player:SetGlobalScore(player:GetGlobalScore() + play.score)
+  report("level " .. play.level .. " won: score " .. play.score .. ", total " .. player:GetGlobalScore())
+  level_won_hook(player, play.level)
+  show_stage()
+end
+
+-- Where the meta-game comes in between levels (shop, gods, bonus levels):
+-- called once a level is won, before its result is shown.
+function level_won_hook(player, level)
+end
+
+function level_lost(reason)
+  end_level()
+  local player = board.player
+  player:SetLives(player:GetLives() - 1)
+  play.reason = reason
+  play.stage = player:GetLives() > 0 and "lost" or "over"
+  report("level " .. play.level .. " lost: " .. reason .. " lives " .. player:GetLives())
+  show_stage()
+end
+
+-- The button under the note once a level is over.
+function game_next(game, action, source)
+  if not (board and play) then
+    return
+  end
+  if play.stage == "won" and play.level < #levels then
+    start_level(play.level + 1)
+  elseif play.stage == "lost" then
+    start_level(play.level)
+  elseif play.stage == "won" then
+    finish_game(true)
+  elseif play.stage == "over" then
+    finish_game(false)
+  end
+end
+
+-- The game is over: it is not saved again, its score goes into the local
+-- table, and the end screen shows the table.
+function finish_game(won)
+  local player = board.player
+  local profile = current_profile()
+  local name = profile and profile:GetName() or default_profile_name
+  local level = tostring(play.level)
+  local place = records_manager():AddRecord(name, player:GetGlobalScore(), level, 0, 0)
+  report("game " .. (won and "won" or "over") .. ": score " .. player:GetGlobalScore() .. ", place " .. place)
+  board.game:SetNeedSaving(false)
+  if profile then
+    profile:ClearSave()
+  end
+  local title = won and "You won!" or "Game over"
+  local text = "Your score: " .. player:GetGlobalScore()
+  if place >= 0 then
+    text = text .. " - place " .. (place + 1) .. " in the table"
+  end
+  board = nil
+  play = nil
+  show_scores(title, text, place)
+end
+
+-- Leaving a running game saves it (the application asks lua_save for the
+-- level's state on the way out); Continue brings it back.
+function game_back(game, action, source)
+  show_main_menu()
+  board = nil  -- the board's widgets go with the game
+  play = nil
+end
+
+------------------------------------------------------------------------
+-- Saving: the application saves the game's widgets and its player; the
+-- level's own state goes beside them in the companion file.
+function lua_save(path)
+  if play == nil then
+    return
+  end
+  local file = io.open(path, "wb")
+  if not file then
+    report("the level could not be saved in " .. path)
+    return
+  end
+  file:write(pluto.persist({ [_ENV] = "_ENV" }, play))
+  file:close()
+  report("saved: level " .. play.level .. ", score " .. play.score .. ", time " .. play.time_left ..
+         ", seed " .. play.seed .. ", shapes " .. (board and board.pipeline:EnumShapes() or 0))
+end
+
+-- A companion that is missing or damaged restarts the saved level.
+function read_companion(path)
+  local file = io.open(path, "rb")
+  if not file then
+    return nil
+  end
+  local data = file:read("*a")
+  file:close()
+  local ok, value = pcall(pluto.unpersist, { _ENV = _ENV }, data)
+  if not ok or type(value) ~= "table" or levels[value.level] == nil or type(value.score) ~= "number"
+     or type(value.time_left) ~= "number" or type(value.feed_time) ~= "number"
+     or type(value.seed) ~= "number" or type(value.stage) ~= "string" then
+    return nil
+  end
+  return value
+end
+
+function lua_load(path, agent)
+  if not board then
+    return
+  end
+  play = read_companion(path)
+  if play == nil then
+    report("the saved level could not be read; it starts again")
+    start_level(board.player:GetLevel())
+    return
+  end
+  show_stage()
+  report("loaded: level " .. play.level .. ", score " .. play.score .. ", time " .. play.time_left ..
+         ", seed " .. play.seed .. ", shapes " .. board.pipeline:EnumShapes())
+end
+
+------------------------------------------------------------------------
 -- The button names the mode it switches to.
-function update_screen_mode_button(menu)
-  local button = ConvertToCButtonWidget(menu:GetWidget("screen_mode"))
-  if button then
-    button:SetText(application.mIsWindowed and "$4" or "$8", 2)
+function update_screen_mode_button(window)
+  local b = ConvertToCButtonWidget(window:GetWidget("screen_mode"))
+  if b then
+    b:SetText(application.mIsWindowed and "$4" or "$8", 2)
   end
 end
 
 function on_switch_screen_mode()
-  local menu = root:GetWidget("main_menu")
-  if menu then
-    update_screen_mode_button(menu)
+  local options = root:GetWidget("options")
+  if options then
+    update_options(options)
   end
 end
+
+dofile("scripts\\screens.lua")
