@@ -27,9 +27,13 @@ function profiles_init(screen, action, source)
   local current = current_profile()
   local text = current and ("Chosen: " .. current:GetName()) or "No profile: type a name and create one"
   label(screen, "current"):SetText(text)
+  -- The field takes the keys at once; it reports "activated" when it is
+  -- made active, which must not count as a name entered.
   local name = ConvertToCEditWidget(screen:GetWidget("name"))
-  if name then
+  if name and action == "init" then
+    activating_name = true
     name:Activate(true)
+    activating_name = false
   end
 end
 
@@ -53,6 +57,9 @@ function clean_profile_name(text)
 end
 
 function profiles_create(screen, action, source)
+  if activating_name then
+    return
+  end
   local edit = ConvertToCEditWidget(screen:GetWidget("name"))
   if not edit then
     return
