@@ -10,6 +10,7 @@
 #include "framework/gui/CSexyWidgetAgent.h"
 #include "framework/lua/CLua.h"
 #include "game/app/CAppState.h"
+#include "framework/gui/CButtonWidget.h"
 #include "framework/gui/CLabelWidget.h"
 #include "game/board/CCursor.h"
 #include "game/board/CDiscard.h"
@@ -29,16 +30,16 @@ namespace {
 class GameScenario : public app_test::InProcessApp {
 protected:
     std::string StateId() const { return app->GetCurrentState() ? app->GetCurrentState()->GetId() : "none"; }
-    // The board of templates\game.xml as scripts\main.lua sets it up: the
-    // first shape rides the pipeline to its front, a click takes it to the
-    // cursor and a click on a hole of its form puts it in.
+    // The board of templates\game.xml as scripts\main.lua sets up the first
+    // level: the first shape rides the pipeline to its front, a click takes
+    // it to the cursor and a click on a hole of its form puts it in.
     void PlaysOneShapeOfTheFirstRound(tg::CGame& game) {
         auto area = boost::dynamic_pointer_cast<tg::CStripeArea>(game.GetWidget("stripes"));
         auto pipeline = boost::dynamic_pointer_cast<tg::CPipeline>(game.GetWidget("pipeline"));
         auto cursor = boost::dynamic_pointer_cast<tg::CCursor>(game.GetWidget("cursor"));
         auto discard = boost::dynamic_pointer_cast<tg::CDiscard>(game.GetWidget("discard"));
         ASSERT_TRUE(area && pipeline && cursor && discard);
-        ASSERT_EQ(3, area->EnumStripes());
+        ASSERT_EQ(1, area->EnumStripes()) << "the first level has one stripe";
         EXPECT_EQ(16, area->GetStripe(0)->EnumHoles());
         EXPECT_TRUE(discard->GetDoor()) << "the door's picture is in the manifest";
         ExpectNoBoxes();
@@ -83,9 +84,9 @@ protected:
         wm.MouseUp(static_cast<int>(x), static_cast<int>(y), 0, 1);
         EXPECT_FALSE(target->Empty()) << "the shape went into the hole";
         EXPECT_FALSE(cursor->GetShape());
-        auto note = boost::dynamic_pointer_cast<kv::gui::CLabelWidget>(game.GetWidget("note"));
-        ASSERT_TRUE(note);
-        EXPECT_EQ("Shapes placed: 1", note->GetText());
+        auto status = boost::dynamic_pointer_cast<kv::gui::CLabelWidget>(game.GetWidget("status"));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(0u, status->GetText().find("Level 1   Score 10 / 50   Time ")) << status->GetText();
 
         // The next shape, thrown into the discard bin.
         for (int i = 0; i < 1000 && !(pipeline->EnumShapes() > 0 && pipeline->GetShape(0)->GetRect().mX == 0); ++i)
@@ -142,7 +143,7 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
     ASSERT_TRUE(app->GetLua().DoString("shutdown_calls = 0; local base = shutdown; "
                                        "function shutdown() shutdown_calls = shutdown_calls + 1; base() end"));
 
-    Click(400, 288);  // Play
+    Click(270, 312);  // Play
     app->StepTicks(1);
     EXPECT_EQ("game", StateId()) << "Play starts a game";
     auto* game = dynamic_cast<tg::CGame*>(app->GetCurrentState().get());
@@ -150,7 +151,7 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
     PlaysOneShapeOfTheFirstRound(*game);
     Focus(false);  // the game's scripts hear of it ("on_game_focus")
     Focus(true);
-    Click(400, 440);  // Back
+    Click(530, 440);  // Back
     app->StepTicks(1);
     EXPECT_EQ("main_menu", StateId());
     Click(400, 440);  // Quit
@@ -169,6 +170,186 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
     EXPECT_FALSE(app->GetCurrentState());
     EXPECT_EQ(nullptr, app->GetLua().GetState());
     EXPECT_TRUE(std::filesystem::exists(mHome / "Tennoc Briarwick/Pyx/saves/state"));
+}
+
+}  // namespace
+
+namespace {
+
+// The two ends of a game: the last level won, or the last life lost. Either
+// way the score goes into the local table, the end screen shows it and the
+// profile has no saved game left.
+struct GameEnd {
+    const char* name;
+    const char* steps;  // Lua run in the first level, ending the game
+    const char* title;
+    const char* button;  // the caption of the button under the note
+    const char* result;  // the line above the table
+};
+
+const GameEnd kGameEnds[] = {
+    {"LastLevelWon", "board.player:SetGlobalScore(900); play.level = #levels; play.score = 350; level_won()",
+     "You won!", "Finish", "Your score: 1250 - place 1 in the table"},
+    {"LastLifeLost", "board.player:SetGlobalScore(900); board.player:SetLives(1); level_lost('Time is up.')",
+     "Game over", "Scores", "Your score: 900 - place 1 in the table"},
+};
+
+void PrintTo(const GameEnd& c, std::ostream* os) { *os << c.name; }
+
+class GameEndScenario : public GameScenario, public ::testing::WithParamInterface<GameEnd> {
+protected:
+    std::string Lua(const std::string& expression) {
+        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
+        lua_State* L = app->GetLua().GetState();
+        lua_getglobal(L, "lua_test_value");
+        const char* s = lua_tostring(L, -1);
+        const std::string value = s ? s : "<nil>";
+        lua_pop(L, 1);
+        return value;
+    }
+};
+
+TEST_P(GameEndScenario, ShowsTheScoreTableAndLeavesNoSavedGame) {
+    const GameEnd& c = GetParam();
+    Start(app_test::GameDataDir());
+    StepUntilLoaded();
+    app->StepTicks(2);
+    Click(270, 312);  // Play
+    app->StepTicks(1);
+    ASSERT_EQ("game", StateId());
+    EXPECT_EQ("true", Lua("current_profile():IsSaved()")) << "a running game has its save slot";
+    ASSERT_TRUE(app->GetLua().DoString(c.steps));
+    auto next = boost::dynamic_pointer_cast<kv::gui::CButtonWidget>(app->GetCurrentState()->GetWidget("next"));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->IsVisible());
+    EXPECT_EQ(c.button, next->GetLabel()->GetText());
+    Click(270, 440);  // the button under the note
+    app->StepTicks(1);
+    EXPECT_EQ("scores", StateId());
+    EXPECT_EQ(c.title, Lua("label(root:GetWidget('scores'), 'title'):GetText()"));
+    EXPECT_EQ(c.result, Lua("label(root:GetWidget('scores'), 'result'):GetText()"))
+        << "a won level's score joins the total";
+    EXPECT_EQ(0u, Lua("label(root:GetWidget('scores'), 'row_0'):GetText()").find(" 1.  Player"));
+    EXPECT_EQ("Player", Lua("records_manager():GetRecord(0, 0).name"));
+    EXPECT_EQ("false", Lua("current_profile():IsSaved()"));
+    EXPECT_FALSE(std::filesystem::exists(mHome / "Tennoc Briarwick/Pyx/saves/1"));
+    Click(400, 440);  // Back to the menu, which has nothing to continue
+    app->StepTicks(1);
+    EXPECT_EQ("main_menu", StateId());
+    ExpectNoBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameEndScenario, ::testing::ValuesIn(kGameEnds),
+                         [](const ::testing::TestParamInfo<GameEnd>& tested) { return tested.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The menu's other screens, reached by their buttons: profiles made, chosen
+// and deleted with a game of their own; the volumes set by the sliders.
+class MenuScreens : public GameScenario {
+protected:
+    void SetUp() override {
+        Start(app_test::GameDataDir());
+        StepUntilLoaded();
+        app->StepTicks(2);
+        ASSERT_EQ("main_menu", StateId());
+    }
+    std::string Lua(const std::string& expression) {
+        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
+        lua_State* L = app->GetLua().GetState();
+        lua_getglobal(L, "lua_test_value");
+        const char* s = lua_tostring(L, -1);
+        const std::string value = s ? s : "<nil>";
+        lua_pop(L, 1);
+        return value;
+    }
+    // Types a name into the field and presses "Create".
+    void Create(const std::string& name) {
+        ASSERT_TRUE(app->GetLua().DoString("ConvertToCEditWidget(root:GetWidget('profiles'):GetWidget('name')):SetText('" +
+                                           name + "')"));
+        Click(530, 314);
+        app->StepTicks(1);
+    }
+    std::string Shown() { return Lua("label(root:GetWidget('profiles'), 'current'):GetText()"); }
+    std::string Names() {
+        return Lua("(function() local t = {} for i = 0, profile_manager():EnumProfiles() - 1 do "
+                   "t[#t + 1] = profile_manager():GetProfile(i):GetName() end return table.concat(t, ',') end)()");
+    }
+};
+
+TEST_F(MenuScreens, ProfilesAreCreatedChosenAndDeletedWithTheirGame) {
+    Click(530, 312);  // Profiles
+    app->StepTicks(1);
+    ASSERT_EQ("profiles", StateId());
+    EXPECT_EQ("No profile: type a name and create one", Shown());
+
+    // Each entry: the name typed, the names afterwards, the line shown.
+    const struct {
+        const char* typed;
+        const char* names;
+        const char* shown;
+    } kEntries[] = {
+        {"  Ann  ", "Ann", "Chosen: Ann"},
+        {"Bob", "Ann,Bob", "Chosen: Bob"},
+        {"Ann", "Ann,Bob", "There is a profile \"Ann\" already."},
+        {"   ", "Ann,Bob", "Type a name first."},
+        {"A very long name indeed", "Ann,Bob,A very long name", "Chosen: A very long name"},
+    };
+    for (const auto& e : kEntries) {
+        Create(e.typed);
+        EXPECT_EQ(e.names, Names()) << e.typed;
+        EXPECT_EQ(e.shown, Shown()) << e.typed;
+    }
+
+    Click(270, 148);  // the first name
+    app->StepTicks(1);
+    EXPECT_EQ("Chosen: Ann", Shown());
+
+    // Ann's game, left for the menu, is saved in her slot.
+    Click(530, 440);  // Back
+    app->StepTicks(1);
+    Click(270, 312);  // Play
+    app->StepTicks(5);
+    ASSERT_EQ("game", StateId());
+    Click(530, 440);  // Back: the game is saved
+    app->StepTicks(1);
+    ASSERT_EQ("main_menu", StateId());
+    const std::string save = mHome / "Tennoc Briarwick/Pyx/saves/1";
+    EXPECT_TRUE(std::filesystem::exists(save));
+    EXPECT_TRUE(std::filesystem::exists(save + ".lua"));
+    EXPECT_EQ("Profile: Ann", Lua("label(root:GetWidget('main_menu'), 'status'):GetText()"));
+
+    // Deleting her takes the game with her; another profile becomes current.
+    Click(530, 312);  // Profiles
+    app->StepTicks(1);
+    Click(270, 440);  // Delete
+    app->StepTicks(1);
+    EXPECT_EQ("Bob,A very long name", Names());
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_FALSE(std::filesystem::exists(save + ".lua"));
+    EXPECT_EQ("Chosen: Bob", Shown());
+    ExpectNoBoxes();
+}
+
+TEST_F(MenuScreens, TheOptionsSlidersSetTheVolumesAndShowTheSettings) {
+    app->SetMusicVolume(0.5);
+    app->SetSfxVolume(0.75);
+    Click(270, 376);  // Options
+    app->StepTicks(1);
+    ASSERT_EQ("options", StateId());
+    EXPECT_EQ("0.5", Lua("ConvertToCSliderWidget(root:GetWidget('options'):GetWidget('music')):GetValue()"));
+    EXPECT_EQ("0.75", Lua("ConvertToCSliderWidget(root:GetWidget('options'):GetWidget('sound')):GetValue()"));
+    ASSERT_TRUE(app->GetLua().DoString(
+        "ConvertToCSliderWidget(root:GetWidget('options'):GetWidget('music')):SetValue(0.25)"
+        "ConvertToCSliderWidget(root:GetWidget('options'):GetWidget('sound')):SetValue(1)"));
+    EXPECT_DOUBLE_EQ(0.25, app->GetMusicVolume());
+    EXPECT_DOUBLE_EQ(1.0, app->GetSfxVolume());
+    Click(400, 440);  // Back
+    app->StepTicks(1);
+    EXPECT_EQ("main_menu", StateId());
+    ExpectNoBoxes();
 }
 
 }  // namespace

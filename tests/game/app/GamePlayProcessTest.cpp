@@ -1,0 +1,176 @@
+// The shipped game played by timed mouse events, headless, as its own
+// process: a whole first level from the menu, and a level left for the menu
+// in one process and continued from the menu in the next.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "support/TempDir.h"
+
+using app_test::ProcessResult;
+using app_test::RunGame;
+using testing_support::TempDir;
+
+namespace {
+
+// Places on the screen (templates\menu.xml, templates\game.xml).
+struct Point {
+    int x, y;
+};
+const Point kPlay{270, 312};
+const Point kContinue{400, 248};
+const Point kQuit{400, 440};
+const Point kNext{270, 440};
+const Point kBack{530, 440};
+const Point kPipelineFront{40, 284};
+
+// A click: press and release one tick apart.
+void Click(std::ostringstream& script, int tick, Point at) {
+    script << tick << " move " << at.x << " " << at.y << "\n"
+           << tick << " down " << at.x << " " << at.y << " 0\n"
+           << tick + 1 << " up " << at.x << " " << at.y << " 0\n";
+}
+
+// The first level feeds a shape every 2.5 s; each is taken from the front of
+// the pipeline and put into the stripe, whose holes all take it (the stripe
+// has slid in and risen to the top 7 s after Play). The clicks into the
+// stripe move along it, away from the holes filled before.
+void PlaceShapes(std::ostringstream& script, int firstTick, int first, int count) {
+    for (int k = first; k < first + count; ++k) {
+        const int tick = firstTick + 250 * (k - first);
+        Click(script, tick, kPipelineFront);
+        Click(script, tick + 20, Point{100 + 130 * k, 48});
+    }
+}
+
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+class GamePlayProcess : public ::testing::Test {
+protected:
+    ProcessResult Play(const std::string& script, int steps = 3000) {
+        const std::string file = mStreams.Write("script.txt", script);
+        const ProcessResult r = RunGame(app_test::GameDataDir(), mHome.Path(),
+                                        {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(steps)}});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
+        return r;
+    }
+    std::string Saves() const { return mHome / "Tennoc Briarwick/Pyx/saves"; }
+
+    TempDir mHome, mStreams;
+};
+
+TEST_F(GamePlayProcess, TheFirstLevelIsWonFromTheMenuByFiveShapesAndTheNextOneStarts) {
+    std::ostringstream script;
+    Click(script, 300, kPlay);
+    PlaceShapes(script, 1000, 0, 5);
+    Click(script, 2300, kNext);
+    Click(script, 2400, kBack);
+    Click(script, 2500, kQuit);
+    const ProcessResult r = Play(script.str());
+    EXPECT_EQ(std::vector<std::string>({"level 1 started: lives 3, total 0", "level 1 won: score 50, total 50",
+                                        "level 2 started: lives 3, total 50"}),
+              LinesStarting(r.out, "level ")) << r.out;
+    // Left for the menu while it ran, the second level is the profile's
+    // saved game, with the scripts' companion beside it.
+    EXPECT_EQ(1u, LinesStarting(r.out, "saved: level 2, score 0,").size()) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(Saves() + "/1"));
+    EXPECT_TRUE(std::filesystem::exists(Saves() + "/1.lua"));
+}
+
+TEST_F(GamePlayProcess, AnIdleLevelIsLostWhenThePipelineOverflowsAndCostsALife) {
+    std::ostringstream script;
+    Click(script, 300, kPlay);
+    // Twelve shapes at 2.5 s each: the pipeline overflows after 27.5 s.
+    Click(script, 3400, kNext);
+    Click(script, 3500, kBack);
+    Click(script, 3600, kQuit);
+    const ProcessResult r = Play(script.str(), 4000);
+    EXPECT_EQ(std::vector<std::string>({"level 1 started: lives 3, total 0",
+                                        "level 1 lost: The pipeline overflowed. lives 2",
+                                        "level 1 started: lives 2, total 0"}),
+              LinesStarting(r.out, "level ")) << r.out;
+}
+
+// How the companion of the save is treated between the two processes.
+struct Resume {
+    const char* name;
+    void (*damage)(const std::string& companion);
+    bool continues;  // the level goes on from where it was left
+};
+
+void KeepCompanion(const std::string&) {}
+void TruncateCompanion(const std::string& companion) {
+    std::filesystem::resize_file(companion, std::filesystem::file_size(companion) / 2);
+}
+void RemoveCompanion(const std::string& companion) { std::filesystem::remove(companion); }
+void GarbleCompanion(const std::string& companion) {
+    std::ofstream(companion, std::ios::binary | std::ios::trunc) << "not a persisted table at all";
+}
+
+const Resume kResumes[] = {
+    {"Intact", &KeepCompanion, true},
+    {"Truncated", &TruncateCompanion, false},
+    {"Missing", &RemoveCompanion, false},
+    {"Garbled", &GarbleCompanion, false},
+};
+
+void PrintTo(const Resume& c, std::ostream* os) { *os << c.name; }
+
+class ResumeProcess : public GamePlayProcess, public ::testing::WithParamInterface<Resume> {};
+
+TEST_P(ResumeProcess, AGameLeftMidLevelContinuesFromTheMenuInANewProcess) {
+    const Resume& c = GetParam();
+    std::ostringstream first;
+    Click(first, 300, kPlay);
+    PlaceShapes(first, 1000, 0, 2);
+    Click(first, 1400, kBack);
+    Click(first, 1500, kQuit);
+    const ProcessResult before = Play(first.str(), 1800);
+    const std::vector<std::string> saved = LinesStarting(before.out, "saved: ");
+    ASSERT_EQ(1u, saved.size()) << before.out;
+    EXPECT_EQ(0u, saved[0].find("saved: level 1, score 20, ")) << saved[0];
+
+    c.damage(Saves() + "/1.lua");
+
+    std::ostringstream second;
+    Click(second, 300, kContinue);
+    if (c.continues)
+        PlaceShapes(second, 500, 2, 3);
+    Click(second, 2000, kBack);
+    Click(second, 2100, kQuit);
+    const ProcessResult after = Play(second.str(), 2300);
+    if (c.continues) {
+        // The level's time, score, feed and pipeline are those it was left with.
+        const std::vector<std::string> loaded = LinesStarting(after.out, "loaded: ");
+        ASSERT_EQ(1u, loaded.size()) << after.out;
+        EXPECT_EQ(saved[0].substr(std::string("saved: ").size()), loaded[0].substr(std::string("loaded: ").size()));
+        EXPECT_EQ(std::vector<std::string>({"level 1 won: score 50, total 50"}), LinesStarting(after.out, "level "))
+            << after.out;
+    } else {
+        // The level starts again from its beginning, without a word from Lua.
+        EXPECT_EQ(1u, LinesStarting(after.out, "the saved level could not be read; it starts again").size())
+            << after.out;
+        EXPECT_EQ(std::vector<std::string>({"level 1 started: lives 3, total 0"}),
+                  LinesStarting(after.out, "level 1 started")) << after.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeProcess, ::testing::ValuesIn(kResumes),
+                         [](const ::testing::TestParamInfo<Resume>& tested) { return tested.param.name; });
+
+}  // namespace
