@@ -485,11 +485,17 @@ function read_companion(path)
   local ok, value = pcall(pluto.unpersist, { _ENV = _ENV }, data)
   if not ok or type(value) ~= "table" or levels[value.level] == nil or type(value.score) ~= "number"
      or type(value.time_left) ~= "number" or type(value.feed_time) ~= "number"
-     or type(value.seed) ~= "number" or type(value.stage) ~= "string" then
+     or type(value.seed) ~= "number" or not known_stages[value.stage] then
+    return nil
+  end
+  -- The level over: its note names why.
+  if (value.stage == "lost" or value.stage == "over") and type(value.reason) ~= "string" then
     return nil
   end
   return value
 end
+
+known_stages = { playing = true, won = true, lost = true, over = true }
 
 function lua_load(path, agent)
   if not board then

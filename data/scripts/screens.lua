@@ -38,7 +38,7 @@ function profiles_init(screen, action, source)
 end
 
 function profiles_choose(screen, action, source)
-  local index = tonumber(string.match(source:GetId(), "^profile_(%d+)$"))
+  local index = source and tonumber(string.match(source:GetId(), "^profile_(%d+)$"))
   if index and profile_manager():GetProfile(index) then
     profile_manager():SetCurrentProfile(index)
   end
