@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameEndScenario, ::testing::ValuesIn(kGameEnds),
 namespace {
 
 // The menu's other screens, reached by their buttons: profiles made, chosen
-// and deleted with a game of their own; the volumes set by the sliders.
+// and deleted with a game of their own; the volumes set by the sliders and
+// the screen mode by the check box.
 class MenuScreens : public GameScenario {
 protected:
     void SetUp() override {
@@ -333,7 +334,7 @@ TEST_F(MenuScreens, ProfilesAreCreatedChosenAndDeletedWithTheirGame) {
     ExpectNoBoxes();
 }
 
-TEST_F(MenuScreens, TheOptionsSlidersSetTheVolumesAndShowTheSettings) {
+TEST_F(MenuScreens, TheOptionsSetTheVolumesAndTheScreenModeAndShowThem) {
     app->SetMusicVolume(0.5);
     app->SetSfxVolume(0.75);
     Click(270, 376);  // Options
@@ -346,10 +347,73 @@ TEST_F(MenuScreens, TheOptionsSlidersSetTheVolumesAndShowTheSettings) {
         "ConvertToCSliderWidget(root:GetWidget('options'):GetWidget('sound')):SetValue(1)"));
     EXPECT_DOUBLE_EQ(0.25, app->GetMusicVolume());
     EXPECT_DOUBLE_EQ(1.0, app->GetSfxVolume());
+
+    // A click on the check box's caption switches the screen mode, and the
+    // box follows the mode.
+    const std::string checked =
+        "ConvertToCCheckboxWidget(root:GetWidget('options'):GetWidget('full_screen')):IsChecked()";
+    const bool windowed = app->mIsWindowed;
+    EXPECT_EQ(windowed ? "false" : "true", Lua(checked));
+    Click(220, 296);
+    app->StepTicks(1);
+    EXPECT_EQ(!windowed, app->mIsWindowed);
+    EXPECT_EQ(windowed ? "true" : "false", Lua(checked));
     Click(400, 440);  // Back
     app->StepTicks(1);
     EXPECT_EQ("main_menu", StateId());
     ExpectNoBoxes();
 }
+
+}  // namespace
+
+namespace {
+
+// A companion is read back only when it holds a level's state the rules can
+// go on from; anything else restarts the level (scripts\main.lua).
+struct CompanionValue {
+    const char* name;
+    const char* table;  // the persisted Lua value
+    bool accepted;
+};
+
+const CompanionValue kCompanionValues[] = {
+    {"Playing", "{ level = 3, score = 20, time_left = 5000, feed_time = 100, seed = 7, stage = 'playing' }", true},
+    {"LostWithItsReason",
+     "{ level = 10, score = 0, time_left = 0, feed_time = 0, seed = 1, stage = 'lost', reason = 'Time is up.' }", true},
+    {"LevelBeyondTheLast", "{ level = 11, score = 20, time_left = 5000, feed_time = 100, seed = 7, stage = 'playing' }",
+     false},
+    {"LevelNotWhole", "{ level = 1.5, score = 20, time_left = 5000, feed_time = 100, seed = 7, stage = 'playing' }",
+     false},
+    {"ScoreAsText", "{ level = 1, score = '20', time_left = 5000, feed_time = 100, seed = 7, stage = 'playing' }",
+     false},
+    {"UnknownStage", "{ level = 1, score = 20, time_left = 5000, feed_time = 100, seed = 7, stage = 'dancing' }",
+     false},
+    {"OverWithoutReason", "{ level = 1, score = 0, time_left = 0, feed_time = 0, seed = 1, stage = 'over' }", false},
+    {"AString", "'just a string'", false},
+    {"ANumber", "42", false},
+};
+
+void PrintTo(const CompanionValue& c, std::ostream* os) { *os << c.name; }
+
+class CompanionValues : public GameScenario, public ::testing::WithParamInterface<CompanionValue> {};
+
+TEST_P(CompanionValues, AreReadOnlyWhenTheRulesCanGoOnFromThem) {
+    const CompanionValue& c = GetParam();
+    Start(app_test::GameDataDir());
+    StepUntilLoaded();
+    testing_support::TempDir dir;
+    const std::string path = dir / "companion.lua";
+    lua_State* L = app->GetLua().GetState();
+    ASSERT_TRUE(app->GetLua().DoString(std::string("local f = io.open('") + path + "', 'wb') "
+                                       "f:write(pluto.persist({ [_ENV] = '_ENV' }, " + c.table + ")) f:close() "
+                                       "companion_read = read_companion('" + path + "') ~= nil"));
+    lua_getglobal(L, "companion_read");
+    EXPECT_EQ(c.accepted, lua_toboolean(L, -1) != 0) << c.table;
+    lua_pop(L, 1);
+    ExpectNoBoxes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompanionValues, ::testing::ValuesIn(kCompanionValues),
+                         [](const ::testing::TestParamInfo<CompanionValue>& tested) { return tested.param.name; });
 
 }  // namespace
