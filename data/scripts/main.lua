@@ -54,6 +54,7 @@ end
 ------------------------------------------------------------------------
 -- The main menu (templates\menu.xml).
 function show_main_menu()
+  play_music(menu_music)
   show_state("main_menu")
 end
 
@@ -65,6 +66,31 @@ function button(window, id)
   return ConvertToCButtonWidget(window:GetWidget(id))
 end
 
+-- The music (properties\resources.xml): one track in the menus, another in a
+-- round. A switch fades the old track out while the new one fades in; a track
+-- still playing goes on where it is.
+menu_music = 1
+game_music = 2
+music_fade = 800  -- milliseconds
+
+function play_music(song)
+  local music = application.mMusicInterface
+  if not music then
+    return
+  end
+  for _, other in ipairs({ menu_music, game_music }) do
+    if other ~= song and music:IsPlaying(other) then
+      music:FadeOut(other, true, music_fade)
+    end
+  end
+  if music:IsPlaying(song) then
+    music:FadeInPlaying(song, music_fade)  -- it may be fading out just now
+  else
+    music:FadeIn(song, 0, music_fade, false)
+  end
+end
+
+-- The main menu's handlers (templates\menu.xml).
 function menu_init(menu, action, source)
   local profile = current_profile()
   local saved = profile ~= nil and profile:IsSaved()
@@ -174,6 +200,7 @@ function find_board(game, player)
 end
 
 function init_and_start_game(game, player)
+  play_music(game_music)
   if not find_board(game, player) then
     return
   end
@@ -189,6 +216,7 @@ end
 -- A saved game was loaded: its stripes are back, the handlers are found
 -- again; lua_load brings the level's own state right after.
 function init_game(game, player)
+  play_music(game_music)
   if not find_board(game, player) then
     return
   end

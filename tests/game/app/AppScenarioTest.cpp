@@ -1,8 +1,10 @@
 // The shipped game in the test's process: the loading screen follows the
 // loading thread to exactly 1, the main menu looks as reviewed, its buttons
-// switch states and quit, and the exit routine leaves a clean end.
+// switch states and quit, the menu and the round have their music and
+// sounds, and the exit routine leaves a clean end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -21,7 +23,9 @@
 #include "game/board/CStripe.h"
 #include "game/board/CStripeArea.h"
 #include "platform/MessageBox.h"
+#include "platform/MusicInterface.h"
 #include "platform/ResourceManager.h"
+#include "platform/SoundManager.h"
 #include "platform/WidgetManager.h"
 #include "support/ReferenceImage.h"
 
@@ -133,6 +137,9 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
 
     app->StepTicks(2);
     EXPECT_EQ("main_menu", StateId());
+    ASSERT_TRUE(app->mMusicInterface);
+    EXPECT_TRUE(app->mMusicInterface->IsPlaying(1)) << "the menu's music";
+    EXPECT_FALSE(app->mMusicInterface->IsPlaying(2));
     EXPECT_FALSE(app->mResourceManager->IsGroupLoaded("Init")) << "the loading screen's group is freed";
     testing_support::ExpectMatchesReference(app->GetScreenImage(),
                                             testing_support::SourceDir() + "/tests/data/app/expected/main_menu.png",
@@ -146,6 +153,15 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
     Click(270, 312);  // Play
     app->StepTicks(1);
     EXPECT_EQ("game", StateId()) << "Play starts a game";
+    EXPECT_TRUE(app->mMusicInterface->IsPlaying(2)) << "the round's music";
+    {
+        // The stripes' arrival is heard: its sound is loaded and plays.
+        const auto log = app->mSoundManager->GetPlayLog();
+        using Entry = Sexy::SoundManager::PlayLogEntry;
+        const Entry arrive{app->mResourceManager->GetSound("sound_stripe_arrive"), "sounds\\stripe_arrive.ogg"};
+        EXPECT_GE(arrive.mId, 0);
+        EXPECT_NE(log.end(), std::find(log.begin(), log.end(), arrive));
+    }
     auto* game = dynamic_cast<tg::CGame*>(app->GetCurrentState().get());
     ASSERT_TRUE(game);
     PlaysOneShapeOfTheFirstRound(*game);
@@ -154,6 +170,7 @@ TEST_F(GameScenario, StartsLoadsShowsTheMenuSwitchesStatesAndQuits) {
     Click(530, 440);  // Back
     app->StepTicks(1);
     EXPECT_EQ("main_menu", StateId());
+    EXPECT_TRUE(app->mMusicInterface->IsPlaying(1)) << "the menu's music again";
     Click(400, 440);  // Quit
     EXPECT_TRUE(app->mShutdown);
     app->Shutdown();  // a second request, as the window's close would make
