@@ -754,6 +754,70 @@ private:
     long mAmbiguous = 0;
 };
 
+// Every kind of call the plain loop knows, made once through the
+// rasteriser and once by the loop on the same start: a level that draws
+// kinds this one does not (turned glows, stretched pictures) still compares
+// like with like. The number of pixels that differ.
+long SelfCheck(long& changed) {
+    Sexy::MemoryImage source(30, 20), start(160, 120);
+    uint32_t* s = source.GetBits();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            s[y * 30 + x] = static_cast<uint32_t>((x * 8) << 24 | (y * 12) << 16 | (x * y) << 8 | 0x40);
+    source.BitsChanged();
+    uint32_t* b = start.GetBits();
+    for (int i = 0; i < 160 * 120; ++i)
+        b[i] = (i / 160 < 60 ? 0xFF000000u : 0x80000000u) | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFF);
+    start.BitsChanged();
+    Sexy::MemoryImage drawn(160, 120), plain(160, 120);
+    std::memcpy(drawn.GetBits(), start.GetBits(), 160 * 120 * 4);
+    std::memcpy(plain.GetBits(), start.GetBits(), 160 * 120 * 4);
+    drawn.BitsChanged();
+    plain.BitsChanged();
+    Recorder recorder;
+    {
+        Sexy::Graphics g(&drawn);
+        g.SetRecorder(&recorder);
+        g.Translate(3, 2);
+        g.ClipRect(0, 0, 150, 110);
+        g.SetColor(Sexy::Color(200, 100, 50, 120));
+        g.FillRect(5, 5, 40, 30);
+        g.DrawRect(50, 5, 30, 20);
+        g.DrawLine(2, 100, 140, 60);
+        g.DrawImage(&source, 10, 40);
+        g.DrawImageF(&source, 40.6f, 41.3f);
+        g.DrawImage(&source, Sexy::Rect(70, 40, 45, 33), Sexy::Rect(2, 2, 25, 15));
+        g.DrawImageMirror(&source, Sexy::Rect(110, 5, 30, 20), Sexy::Rect(0, 0, 30, 20));
+        g.DrawImageBox(Sexy::Rect(5, 75, 60, 30), &source);
+        g.DrawImageRotatedF(&source, 80.0f, 70.0f, 0.7);
+        Sexy::Transform2D t;
+        t.Scale(1.5f, 0.8f);
+        t.RotateRad(-0.4);
+        t.Translate(120, 90);
+        g.SetDrawMode(Sexy::Graphics::DRAWMODE_ADDITIVE);
+        g.DrawImageTransform(&source, t);
+        Sexy::Transform2D grow;
+        grow.Scale(2, 2);
+        grow.Translate(30, 30);
+        g.DrawImageTransform(&source, grow);
+        g.SetDrawMode(Sexy::Graphics::DRAWMODE_NORMAL);
+        g.SetColorizeImages(true);
+        g.SetColor(Sexy::Color(90, 255, 160, 200));
+        g.DrawImage(&source, 100, 80);
+        g.DrawImageRotated(&source, 20, 20, 2.1);
+    }
+    PlainPainter painter(plain);
+    for (const DrawCall& call : recorder.calls)
+        painter.Draw(call);
+    long differ = 0;
+    changed = 0;
+    for (int i = 0; i < 160 * 120; ++i) {
+        differ += drawn.GetBits()[i] != plain.GetBits()[i];
+        changed += drawn.GetBits()[i] != start.GetBits()[i];
+    }
+    return differ;
+}
+
 // ---------------------------------------------------------------- the game
 
 struct FrameStats {
@@ -896,8 +960,9 @@ void BM_LevelDraw(benchmark::State& state) {
     Level& level = TheLevel();
     for (auto _ : state) {
         level.EnsurePlaying();
+        Sexy::MemoryImage& screen = *level.app->GetScreenImage();
+        Level::Copy(screen, level.drawn);
         level.app->StepTicks(1);
-        Level::Copy(level.before, level.drawn);
         const Clock::time_point t0 = Clock::now();
         {
             Sexy::Graphics g(&level.drawn);
@@ -906,6 +971,8 @@ void BM_LevelDraw(benchmark::State& state) {
         const double s = Seconds(Clock::now() - t0);
         state.SetIterationTime(s);
         gDraws.Add(s * 1000);
+        if (!Level::Same(level.drawn, screen))
+            ++gRedrawMismatches;
     }
 }
 
@@ -965,6 +1032,11 @@ void PrintStats(const char* name, const FrameStats& s) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    long changed = 0;
+    const long selfCheck = SelfCheck(changed);
+    std::printf(
+        "plain loop against the rasteriser on every kind of call: %ld of the %ld pixels drawn differ\n",
+        selfCheck, changed);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Per frame, over every frame of every repetition.
@@ -997,5 +1069,5 @@ int main(int argc, char** argv) {
                     gLevel->player->Clicks());
     std::fflush(stdout);
     gLevel.reset();
-    return gMismatches || gRedrawMismatches ? 1 : 0;
+    return gMismatches || gRedrawMismatches || selfCheck ? 1 : 0;
 }
