@@ -843,7 +843,7 @@ struct FrameStats {
     }
 };
 
-FrameStats gFrames, gFrameCpu, gDraws, gPlain, gBetween;
+FrameStats gFrames, gFrameCpu, gDraws, gDrawCpu, gPlain, gPlainCpu, gBetween;
 
 // The main thread's own processor time: a frame's cost without the time the
 // machine gave to other work meanwhile.
@@ -963,12 +963,14 @@ void BM_LevelDraw(benchmark::State& state) {
         Sexy::MemoryImage& screen = *level.app->GetScreenImage();
         Level::Copy(screen, level.drawn);
         level.app->StepTicks(1);
+        const double c0 = ThreadCpuMs();
         const Clock::time_point t0 = Clock::now();
         {
             Sexy::Graphics g(&level.drawn);
             level.app->mWidgetManager->DrawScreen(&g);
         }
         const double s = Seconds(Clock::now() - t0);
+        gDrawCpu.Add(ThreadCpuMs() - c0);
         state.SetIterationTime(s);
         gDraws.Add(s * 1000);
         if (!Level::Same(level.drawn, screen))
@@ -997,10 +999,12 @@ void BM_PlainLoop(benchmark::State& state) {
             ++gRedrawMismatches;
         Level::Copy(level.before, level.plain);
         PlainPainter painter(level.plain);
+        const double c0 = ThreadCpuMs();
         const Clock::time_point t0 = Clock::now();
         for (const DrawCall& call : recorder.calls)
             painter.Draw(call);
         const double s = Seconds(Clock::now() - t0);
+        gPlainCpu.Add(ThreadCpuMs() - c0);
         for (const DrawCall& call : recorder.calls)
             ++gKinds[call.kind];
         state.SetIterationTime(s);
@@ -1052,7 +1056,9 @@ int main(int argc, char** argv) {
     PrintStats("update + draw", gFrames);
     PrintStats("update + draw, cpu", gFrameCpu);
     PrintStats("draw alone", gDraws);
+    PrintStats("draw alone, cpu", gDrawCpu);
     PrintStats("plain loop", gPlain);
+    PrintStats("plain loop, cpu", gPlainCpu);
     PrintStats("between rounds", gBetween);
     std::printf(
         "draw calls per frame: %.1f; frames whose redraw differs: %ld; frames the plain loop "
