@@ -35,6 +35,7 @@
 
 #include <boost/pointer_cast.hpp>
 
+#include "CountingNew.h"
 #include "game/app/CAppState.h"
 #include "game/app/CApplication.h"
 #include "game/board/CCursor.h"
@@ -933,6 +934,7 @@ Level& TheLevel() {
     return *gLevel;
 }
 
+long long gFrameAllocations = 0;
 long gCalls = 0, gCallFrames = 0, gMismatches = 0, gRedrawMismatches = 0, gAmbiguous = 0;
 long gKinds[DrawCall::Wrapped + 1] = {};
 const char* const kKindNames[] = {"fill", "outline", "line",        "image", "stretched",
@@ -943,11 +945,13 @@ void BM_LevelFrame(benchmark::State& state) {
     Level& level = TheLevel();
     for (auto _ : state) {
         level.EnsurePlaying();
+        const long long allocations = bench_support::gAllocations;
         const double c0 = ThreadCpuMs();
         const Clock::time_point t0 = Clock::now();
         level.app->StepTicks(1);
         const double s = Seconds(Clock::now() - t0);
         gFrameCpu.Add(ThreadCpuMs() - c0);
+        gFrameAllocations += bench_support::gAllocations - allocations;
         state.SetIterationTime(s);
         gFrames.Add(s * 1000);
     }
@@ -1065,6 +1069,10 @@ int main(int argc, char** argv) {
         "drew differently: %ld; placements taken as rounded: %ld\n",
         gCallFrames ? static_cast<double>(gCalls) / gCallFrames : 0.0, gRedrawMismatches, gMismatches,
         gAmbiguous);
+    std::printf("allocations per update + draw: %.1f\n",
+                gFrames.ms.empty()
+                    ? 0.0
+                    : static_cast<double>(gFrameAllocations) / static_cast<double>(gFrames.ms.size()));
     std::printf("draw calls by kind:");
     for (int k = 0; k <= DrawCall::Wrapped; ++k)
         if (gKinds[k])
