@@ -220,12 +220,12 @@ TEST(RealWindow, TheMenuAndThenTheBoardShowInAnX11Window) {
     // headless runs check the game's own memory.
     const char* asan = std::getenv("ASAN_OPTIONS");
     run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    run.timeoutSeconds = 150;
+    run.timeoutSeconds = 90;
     run.whileRunning = [&](pid_t pid) {
         const Clock::time_point now = Clock::now();
         if (stage == Stage::Done || now - lastLook < std::chrono::milliseconds(250)) return;
         lastLook = now;
-        if (now - start > std::chrono::seconds(90)) {  // what was reached is reported below
+        if (now - start > std::chrono::seconds(60)) {  // what was reached is reported below
             stage = Stage::Done;
             ::kill(pid, SIGTERM);
             return;

@@ -108,7 +108,7 @@ TEST(SoakProcess, TheShippedGameTakesRandomInputWithoutCrashBoxOrGrowth) {
     // does not pass for growth.
     const char* asan = std::getenv("ASAN_OPTIONS");
     run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=0";
-    // A million ticks take hours under the sanitizers.
+    // A million ticks take about half an hour under the sanitizers.
     run.timeoutSeconds = static_cast<int>(std::min<uint64_t>(24 * 3600, 120 + ticks / 20));
     std::vector<long> samples;
     auto lastSample = std::chrono::steady_clock::now();
