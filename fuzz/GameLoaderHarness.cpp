@@ -69,9 +69,19 @@ std::set<std::string> ConstantGroups(const std::string& path) {
     return groups;
 }
 
+// The score tables the replies are read into; made once, since their
+// placeholder rows read the string table (whose absence is a box of its own).
+tg::CRecords& Records() {
+    static tg::CRecords* records = new tg::CRecords();
+    return *records;
+}
+
 }  // namespace
 
-void Prepare() { platform::SetHeadless(true); }
+void Prepare() {
+    platform::SetHeadless(true);
+    Records();
+}
 
 bool LoadGameplayConfig(const uint8_t* data, size_t size) {
     const std::string& path = WriteInput(data, size);
@@ -121,8 +131,8 @@ bool LoadConstants(const uint8_t* data, size_t size) {
 }
 
 bool ReadScoreReply(const uint8_t* data, size_t size) {
-    static tg::CRecords* records = new tg::CRecords();
-    auto tables = [] {
+    tg::CRecords* const records = &Records();
+    auto tables = [records] {
         std::vector<std::string> rows;
         for (int type : {tg::CRecords::daily_scores, 2})
             for (int place = 0; place < tg::CRecords::max_daily; ++place) {
