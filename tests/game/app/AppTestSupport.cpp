@@ -38,6 +38,14 @@ void CopyFonts(const std::string& to) {
 
 ProcessResult RunGame(const std::string& workDir, const std::string& dataHome,
                       const std::map<std::string, std::string>& env, int timeoutSeconds) {
+    GameRun run;
+    run.env = env;
+    run.timeoutSeconds = timeoutSeconds;
+    return RunGame(workDir, dataHome, run);
+}
+
+ProcessResult RunGame(const std::string& workDir, const std::string& dataHome, const GameRun& run) {
+    const int timeoutSeconds = run.timeoutSeconds;
     ProcessResult result;
     testing_support::TempDir streams;
     const std::string outFile = streams / "stdout", errFile = streams / "stderr";
@@ -47,13 +55,18 @@ ProcessResult RunGame(const std::string& workDir, const std::string& dataHome,
         // the test process runs no other threads that matter here.
         if (chdir(workDir.c_str()) != 0)
             _exit(126);
-        setenv("PYX_HEADLESS", "1", 1);
+        if (run.headless) {
+            setenv("PYX_HEADLESS", "1", 1);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        } else {
+            unsetenv("PYX_HEADLESS");
+            unsetenv("SDL_VIDEODRIVER");
+        }
         setenv("PYX_DATA_HOME", dataHome.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("PYX_SCRIPT");
         unsetenv("PYX_STEP_LIMIT");
-        for (const auto& [name, value] : env)
+        for (const auto& [name, value] : run.env)
             setenv(name.c_str(), value.c_str(), 1);
         if (!freopen(outFile.c_str(), "w", stdout) || !freopen(errFile.c_str(), "w", stderr))
             _exit(126);
@@ -75,6 +88,8 @@ ProcessResult RunGame(const std::string& workDir, const std::string& dataHome,
             ADD_FAILURE() << "the game did not end within " << timeoutSeconds << " s";
             break;
         }
+        if (run.whileRunning)
+            run.whileRunning(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(wstatus))

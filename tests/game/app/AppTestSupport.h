@@ -3,6 +3,9 @@
 // standard streams) or in the test's process (the application object).
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,6 +32,17 @@ struct ProcessResult {
 // extra environment; the program is killed after `timeoutSeconds`.
 ProcessResult RunGame(const std::string& workDir, const std::string& dataHome,
                       const std::map<std::string, std::string>& env, int timeoutSeconds = 180);
+
+// A run of the game with more say over it.
+struct GameRun {
+    std::map<std::string, std::string> env;
+    int timeoutSeconds = 180;
+    // False: SDL's own drivers and the real clock (DISPLAY from env).
+    bool headless = true;
+    // Called about every 20 ms while the game runs, with its process id.
+    std::function<void(pid_t)> whileRunning;
+};
+ProcessResult RunGame(const std::string& workDir, const std::string& dataHome, const GameRun& run);
 
 // The lines of a file ("" when it is missing), joined by " | ".
 std::string JoinedLines(const std::string& path);
