@@ -151,22 +151,28 @@ private:
     ImagePtr Owned(const ImagePtr& part) const;
     static void SetAlpha(const ImagePtr& part, int alpha);
 
+    // The fields between the mode and the level-ended flag, the same both
+    // ways.
+    template <class Archive, class Self>
+    static void MiddleFields(Archive& ar, Self& self) {
+        ar & self.mSatisfaction;
+        ar & self.mShownSatisfaction;
+        ar & self.mShowTime;
+        ar & self.mHideTime;
+        ar & self.mDangerTimer;
+        ar & self.mFadeTimer;
+        ar & self.mHighlightTime;
+        ar & self.mHighlightTimer;
+        ar & self.mSky;
+        ar & self.mGodName;
+        ar & self.mDangerPeriod;
+    }
     template <class Archive>
     void save(Archive& ar, const unsigned int /*version*/) const {
         ar & boost::serialization::base_object<kv::gui::CWidgetComposition>(*this);
         const int32_t mode = mMode;
         ar & mode;
-        ar & mSatisfaction;
-        ar & mShownSatisfaction;
-        ar & mShowTime;
-        ar & mHideTime;
-        ar & mDangerTimer;
-        ar & mFadeTimer;
-        ar & mHighlightTime;
-        ar & mHighlightTimer;
-        ar & mSky;
-        ar & mGodName;
-        ar & mDangerPeriod;
+        MiddleFields(ar, *this);
         ar & mLevelEnded;
         ar & mHairColour;
         const ImagePtr bubble = Owned(mBubble), amulet = Owned(mAmulet);
@@ -186,17 +192,7 @@ private:
         if (mode < hidden || mode > present)
             throw CDamagedArchive("a god place's mode is out of range");
         mMode = static_cast<Mode>(mode);
-        ar & mSatisfaction;
-        ar & mShownSatisfaction;
-        ar & mShowTime;
-        ar & mHideTime;
-        ar & mDangerTimer;
-        ar & mFadeTimer;
-        ar & mHighlightTime;
-        ar & mHighlightTimer;
-        ar & mSky;
-        ar & mGodName;
-        ar & mDangerPeriod;
+        MiddleFields(ar, *this);
         mLevelEnded = archive_checks::LoadBool(ar);
         ar & mHairColour;
         ar & mBubble;

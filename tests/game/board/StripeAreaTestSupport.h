@@ -77,7 +77,7 @@ public:
         mApp = std::make_unique<Sexy::SexyAppBase>();
         std::string manifest = "<resources>\n  <group id=\"Sounds\">\n";
         for (const char* name : {"sound_stripe_arrive", "sound_stripe_deploy", "sound_stripe_gray"}) {
-            const std::string path = mDir.Write(std::string(name) + ".wav", Wav());
+            const std::string path = mDir.Write(std::string(name) + ".wav", board_test::SilentWav());
             manifest += std::string("    <sound id=\"") + name + "\" path=\"" + path + "\"/>\n";
         }
         manifest += "  </group>\n</resources>\n";
@@ -113,28 +113,6 @@ public:
     void Forget() { mSounds.ClearPlayLog(); }
 
 private:
-    // A few frames of 16-bit mono silence.
-    static std::string Wav() {
-        auto le = [](std::string& out, uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        };
-        const std::string data(64, '\0');
-        std::string out = "RIFF";
-        le(out, static_cast<uint32_t>(36 + data.size()), 4);
-        out += "WAVEfmt ";
-        le(out, 16, 4);
-        le(out, 1, 2);
-        le(out, 1, 2);
-        le(out, 44100, 4);
-        le(out, 44100 * 2, 4);
-        le(out, 2, 2);
-        le(out, 16, 2);
-        out += "data";
-        le(out, static_cast<uint32_t>(data.size()), 4);
-        return out + data;
-    }
-
     testing_support::TempDir mDir;
     Sexy::SoundManager mSounds;
     Sexy::ResourceManager mManager;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../board/BoardTestPictures.h"
 #include "../board/BoardTestSupport.h"
 #include "framework/gui/GuiTestResources.h"
 #include "framework/gui/ResourceManagerPointer.h"
@@ -96,7 +97,7 @@ public:
             manifest += std::string("    <image id=\"") + p.id + "\" path=\"" + path + "\"/>\n";
         }
         for (const char* name : kSounds) {
-            const std::string path = mDir.Write(std::string(name) + ".wav", Wav());
+            const std::string path = mDir.Write(std::string(name) + ".wav", board_test::SilentWav());
             manifest += std::string("    <sound id=\"") + name + "\" path=\"" + path + "\"/>\n";
         }
         manifest += "    <font id=\"FONT_TEST\" path=\"" + testing_support::SourceDir() +
@@ -156,28 +157,6 @@ public:
     testing_support::TempDir& Dir() { return mDir; }
 
 private:
-    // A few frames of 16-bit mono silence.
-    static std::string Wav() {
-        auto le = [](std::string& out, uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        };
-        const std::string data(64, '\0');
-        std::string out = "RIFF";
-        le(out, static_cast<uint32_t>(36 + data.size()), 4);
-        out += "WAVEfmt ";
-        le(out, 16, 4);
-        le(out, 1, 2);
-        le(out, 1, 2);
-        le(out, 44100, 4);
-        le(out, 44100 * 2, 4);
-        le(out, 2, 2);
-        le(out, 16, 2);
-        out += "data";
-        le(out, static_cast<uint32_t>(data.size()), 4);
-        return out + data;
-    }
-
     testing_support::TempDir mDir;
     std::string mOldCwd;
     Sexy::SoundManager mSounds;
