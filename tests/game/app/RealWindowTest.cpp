@@ -33,7 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The menu's Play button, in window coordinates.
-constexpr int kPlayX = 400, kPlayY = 288;
+constexpr int kPlayX = 270, kPlayY = 312;
 constexpr int kWidth = 800, kHeight = 600;
 
 bool OnPath(const std::string& program) {
@@ -190,9 +190,10 @@ TEST(RealWindow, TheMenuAndThenTheBoardShowInAnX11Window) {
     // clicks: the menu once loading is done, the board after Play.
     TempDir home, work;
     const std::string menuPng = work / "menu.png", boardPng = work / "board.png";
-    const std::string script = work.Write(
-        "script.txt", "400 capture " + menuPng + "\n410 move 400 288\n411 down 400 288 0\n412 up 400 288 0\n" +
-                          "480 capture " + boardPng + "\n490 quit\n");
+    const std::string play = std::to_string(kPlayX) + " " + std::to_string(kPlayY);
+    const std::string script =
+        work.Write("script.txt", "400 capture " + menuPng + "\n410 move " + play + "\n411 down " + play +
+                                     " 0\n412 up " + play + " 0\n480 capture " + boardPng + "\n490 quit\n");
     const ProcessResult headless =
         app_test::RunGame(app_test::GameDataDir(), home.Path(), {{"PYX_SCRIPT", script}, {"PYX_STEP_LIMIT", "600"}});
     ASSERT_EQ(0, headless.status) << headless.err;
