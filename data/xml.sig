@@ -1,9 +1,10 @@
 [crc]
-amulets.xml=1091508262
-bonus_levels.xml=1589062640
+amulets.xml=901053502
+bonus_levels.xml=262858718
 bonuses.xml=1840628838
 constants.xml=2083102926
 gods.xml=1622460025
-resources.xml=707121838
+image_settings.xml=1269227092
+resources.xml=1226303612
 shapes.xml=2718608287
 stripes.xml=3216689806
