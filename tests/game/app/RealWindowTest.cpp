@@ -181,6 +181,12 @@ private:
 };
 
 TEST(RealWindow, TheMenuAndThenTheBoardShowInAnX11Window) {
+#if defined(__SANITIZE_THREAD__)
+    // The X11 path draws through the system's GL driver, whose own threads
+    // ThreadSanitizer cannot see into and reports as races; the window is
+    // checked by the sanitizer builds that can run it.
+    GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
         if (!OnPath(tool))
             GTEST_SKIP() << tool << " is not installed (Debian packages xvfb, xdotool, x11-apps); "
