@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/MemoryImage.h"
+#include "platform/SoundManager.h"
 
 namespace board_test {
 
@@ -40,6 +41,22 @@ inline std::string SilentWav() {
     out += "data";
     le(out, static_cast<uint32_t>(data.size()), 4);
     return out + data;
+}
+
+// The sounds the manager played, by file name without folder or ".wav": the
+// resource names the test worlds give their silent WAVs.
+inline std::vector<std::string> PlayedSoundNames(const Sexy::SoundManager& sounds) {
+    std::vector<std::string> names;
+    for (const Sexy::SoundManager::PlayLogEntry& entry : sounds.GetPlayLog()) {
+        std::string name = entry.mName;
+        const size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos)
+            name = name.substr(slash + 1);
+        if (name.size() > 4)
+            name.resize(name.size() - 4);  // ".wav"
+        names.push_back(name);
+    }
+    return names;
 }
 
 }  // namespace board_test

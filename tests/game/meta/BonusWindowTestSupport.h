@@ -128,17 +128,7 @@ public:
 
     // The sounds played since the last Forget, by resource name.
     std::vector<std::string> Played() const {
-        std::vector<std::string> names;
-        for (const Sexy::SoundManager::PlayLogEntry& entry : mSounds.GetPlayLog()) {
-            std::string name = entry.mName;
-            const size_t slash = name.find_last_of("/\\");
-            if (slash != std::string::npos)
-                name = name.substr(slash + 1);
-            if (name.size() > 4)
-                name.resize(name.size() - 4);  // ".wav"
-            names.push_back(name);
-        }
-        return names;
+        return board_test::PlayedSoundNames(mSounds);
     }
     void Forget() { mSounds.ClearPlayLog(); }
 
