@@ -8,12 +8,14 @@
 #include "game/app/EntryPoint.h"
 #include "game/app/LogRedirect.h"
 #include "platform/AppClock.h"
+#include "platform/Headless.h"
 #include "platform/Random.h"
 
 int main() {
     const int status = tg::RunGuarded([] {
         TiXmlBase::SetCondenseWhiteSpace(false);
-        platform::SRand(platform::AppClock::GetTickCount());
+        // A headless run is a replay: the same input gives the same frames.
+        platform::SRand(platform::IsHeadless() ? 1u : platform::AppClock::GetTickCount());
         tg::CApplication& app = tg::application();
         if (app.GetSettings().log()) {
             // A second copy must end before it truncates the running copy's logs.
