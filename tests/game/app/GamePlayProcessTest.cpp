@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "platform/ImageCodec.h"
+#include "platform/MemoryImage.h"
+#include "support/ReferenceImage.h"
 #include "support/TempDir.h"
 
 using app_test::ProcessResult;
@@ -74,6 +77,19 @@ protected:
     TempDir mHome, mStreams;
 };
 
+// Frames of the played level that a player would see, each against a
+// reviewed picture: the board once the stripe has arrived, a shape carried
+// by the cursor over its hole, and the won level's result.
+struct Frame {
+    int tick;
+    const char* name;
+};
+const Frame kFrames[] = {
+    {995, "level1_arrived"},
+    {1262, "level1_carrying"},
+    {2290, "level1_won"},
+};
+
 TEST_F(GamePlayProcess, TheFirstLevelIsWonFromTheMenuByFiveShapesAndTheNextOneStarts) {
     std::ostringstream script;
     Click(script, 300, kPlay);
@@ -81,7 +97,18 @@ TEST_F(GamePlayProcess, TheFirstLevelIsWonFromTheMenuByFiveShapesAndTheNextOneSt
     Click(script, 2300, kNext);
     Click(script, 2400, kBack);
     Click(script, 2500, kQuit);
+    script << "1256 move 300 160\n";  // the second shape carried away from the pipeline
+    for (const Frame& f : kFrames)
+        script << f.tick << " capture " << (mStreams / (std::string(f.name) + ".png")) << "\n";
     const ProcessResult r = Play(script.str());
+    for (const Frame& f : kFrames) {
+        Sexy::MemoryImage frame;
+        std::string error;
+        ASSERT_TRUE(platform::LoadImageFile(mStreams / (std::string(f.name) + ".png"), frame, error)) << error;
+        testing_support::ExpectMatchesReference(
+            &frame, testing_support::SourceDir() + "/tests/data/app/expected/" + f.name + ".png", mStreams.Path(),
+            f.name, std::string("the frame at tick ") + std::to_string(f.tick));
+    }
     EXPECT_EQ(std::vector<std::string>({"level 1 started: lives 3, total 0", "level 1 won: score 50, total 50",
                                         "level 2 started: lives 3, total 50"}),
               LinesStarting(r.out, "level ")) << r.out;
