@@ -1,8 +1,5 @@
 #include "fuzz/GameLoaderHarness.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -10,6 +7,7 @@
 #include <vector>
 
 #include "framework/data/CXmlTable.h"
+#include "fuzz/FuzzInputFile.h"
 #include "game/app/CConstantsRegistry.h"
 #include "game/app/CGameplayConfig.h"
 #include "game/app/CRecords.h"
@@ -20,32 +18,9 @@ namespace game_fuzz {
 
 namespace {
 
-struct InputFolder {
-    std::string folder, file;
-    InputFolder() {
-        char name[] = "/tmp/pyx-game-fuzz-XXXXXX";
-        if (!::mkdtemp(name)) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        folder = name;
-        file = folder + "/input.xml";
-    }
-    ~InputFolder() {
-        std::remove(file.c_str());
-        ::rmdir(folder.c_str());
-    }
-};
-
 const std::string& WriteInput(const uint8_t* data, size_t size) {
-    static const InputFolder input;
-    FILE* f = std::fopen(input.file.c_str(), "wb");
-    if (!f || (size && std::fwrite(data, 1, size, f) != size)) {
-        std::perror(input.file.c_str());
-        std::abort();
-    }
-    std::fclose(f);
-    return input.file;
+    static const fuzz_support::FuzzInputFile input("/tmp/pyx-game-fuzz-XXXXXX", "input.xml");
+    return input.Write(data, size);
 }
 
 // The groups a constants file names, read the way the registry reads it.

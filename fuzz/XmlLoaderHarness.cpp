@@ -1,15 +1,12 @@
 #include "fuzz/XmlLoaderHarness.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "framework/data/CStringTable.h"
 #include "framework/data/CXmlTable.h"
 #include "framework/gui/CLoader.h"
+#include "fuzz/FuzzInputFile.h"
 #include "platform/Headless.h"
 #include "platform/MessageBox.h"
 #include "platform/ResourceManifest.h"
@@ -18,40 +15,16 @@ namespace xml_fuzz {
 
 namespace {
 
-struct InputFolder {
-    std::string folder, file;
-    InputFolder() {
-        char name[] = "/tmp/pyx-xml-fuzz-XXXXXX";
-        if (!::mkdtemp(name)) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        folder = name;
-        file = folder + "/input.xml";
-    }
-    ~InputFolder() {
-        std::remove(file.c_str());
-        ::rmdir(folder.c_str());
-    }
-};
-
-const std::string& WriteInput(const uint8_t* data, size_t size) {
-    const std::string& path = InputPath();
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || (size && std::fwrite(data, 1, size, f) != size)) {
-        std::perror(path.c_str());
-        std::abort();
-    }
-    std::fclose(f);
-    return path;
+const fuzz_support::FuzzInputFile& Input() {
+    static const fuzz_support::FuzzInputFile file("/tmp/pyx-xml-fuzz-XXXXXX", "input.xml");
+    return file;
 }
+
+const std::string& WriteInput(const uint8_t* data, size_t size) { return Input().Write(data, size); }
 
 }  // namespace
 
-const std::string& InputPath() {
-    static const InputFolder folder;
-    return folder.file;
-}
+const std::string& InputPath() { return Input().Path(); }
 
 void Prepare() { platform::SetHeadless(true); }
 
