@@ -1,12 +1,14 @@
-// The shipped game in full play: the round of data/scripts/main.lua started
+// The shipped game in full play: a level of data/scripts/levels.lua started
 // headless through the real application, its stripes moving, the pipeline
 // kept busy with shapes and a player made of mouse events picking them up,
 // carrying them over the board, putting them into holes and now and then
-// into the discard bin, starting a new round from the menu when one is won.
+// into the discard bin. Each level is made endless (its target and time out
+// of reach), so that every timed step is play.
 //
-// BM_LevelFrame times whole steps of the loop (one 10 ms tick of update and
-// one frame drawn on the software rasteriser); BM_LevelDraw the drawing of
-// such a frame alone. Beside them, BM_PlainLoop draws the same frame's
+// BM_LevelFrame/<level> times whole steps of the loop (one 10 ms tick of
+// update and one frame drawn on the software rasteriser) in each of the ten
+// levels; BM_LevelDraw the drawing of such a frame alone, in the busiest
+// level. Beside them, BM_PlainLoop draws the same frame's
 // pictures at the same places with a straightforward per-pixel loop into an
 // identical target: each frame's draw calls are recorded, replayed, and the
 // result must match the game's frame pixel for pixel (the run fails if it
@@ -845,6 +847,9 @@ struct FrameStats {
 };
 
 FrameStats gFrames, gFrameCpu, gDraws, gDrawCpu, gPlain, gPlainCpu, gBetween;
+constexpr int kLevels = 10;        // data/scripts/levels.lua
+constexpr int kBusiestLevel = 10;  // four stripes of five shapes, the fastest
+FrameStats gLevelFrames[kLevels + 1];
 
 // The main thread's own processor time: a frame's cost without the time the
 // machine gave to other work meanwhile.
@@ -874,10 +879,7 @@ struct Level {
         auto owned = std::make_unique<Player>();
         player = owned.get();
         app->SetHeadlessDriver(std::move(owned));
-        // From the menu into the round, and on until the pipeline is full and
-        // the first shapes are in their holes.
-        EnsurePlaying();
-        app->StepTicks(1500);
+        // From the menu into the game.
         EnsurePlaying();
         const Sexy::MemoryImage& screen = *app->GetScreenImage();
         before.Create(screen.GetWidth(), screen.GetHeight());
@@ -890,6 +892,22 @@ struct Level {
         app->WaitForLoadingThread();
         app->Finish();
         std::filesystem::remove_all(mHome);
+    }
+
+    // Level n, endless, on until the pipeline is full and the first shapes
+    // are in their holes (untimed); nothing when it is on already.
+    void Start(int n) {
+        if (mLevel == n)
+            return;
+        const std::string level = "levels[" + std::to_string(n) + "]";
+        if (!app->GetLua().DoString(level + ".target = 1e9 " + level + ".time = 1e6 start_level(" +
+                                    std::to_string(n) + ")")) {
+            std::fprintf(stderr, "level %d could not be started\n", n);
+            std::abort();
+        }
+        mLevel = n;
+        app->StepTicks(1500);
+        EnsurePlaying();
     }
 
     // Steps (untimed) until a round is on: between rounds the player goes
@@ -921,6 +939,7 @@ struct Level {
     tg::CApplication* app = nullptr;
     Player* player = nullptr;
     std::string mHome;
+    int mLevel = 0;  // the level started last
     Sexy::MemoryImage before, recorded, plain, drawn;
 };
 
@@ -943,6 +962,8 @@ const char* const kKindNames[] = {"fill", "outline", "line",        "image", "st
 // Update and draw: one step of the loop as the game runs it.
 void BM_LevelFrame(benchmark::State& state) {
     Level& level = TheLevel();
+    const int n = static_cast<int>(state.range(0));
+    level.Start(n);
     for (auto _ : state) {
         level.EnsurePlaying();
         const long long allocations = bench_support::gAllocations;
@@ -954,6 +975,7 @@ void BM_LevelFrame(benchmark::State& state) {
         gFrameAllocations += bench_support::gAllocations - allocations;
         state.SetIterationTime(s);
         gFrames.Add(s * 1000);
+        gLevelFrames[n].Add(s * 1000);
     }
     state.counters["rounds"] = static_cast<double>(level.player->Rounds());
 }
@@ -962,6 +984,7 @@ void BM_LevelFrame(benchmark::State& state) {
 // rasteriser's share of the step.
 void BM_LevelDraw(benchmark::State& state) {
     Level& level = TheLevel();
+    level.Start(kBusiestLevel);
     for (auto _ : state) {
         level.EnsurePlaying();
         Sexy::MemoryImage& screen = *level.app->GetScreenImage();
@@ -986,6 +1009,7 @@ void BM_LevelDraw(benchmark::State& state) {
 // a copy of the target as it was before the frame.
 void BM_PlainLoop(benchmark::State& state) {
     Level& level = TheLevel();
+    level.Start(kBusiestLevel);
     Recorder recorder;
     for (auto _ : state) {
         level.EnsurePlaying();
@@ -1024,7 +1048,7 @@ void BM_PlainLoop(benchmark::State& state) {
     state.counters["calls/frame"] = gCallFrames ? static_cast<double>(gCalls) / gCallFrames : 0;
 }
 
-BENCHMARK(BM_LevelFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LevelFrame)->DenseRange(1, kLevels)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_LevelDraw)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_PlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
@@ -1064,6 +1088,16 @@ int main(int argc, char** argv) {
     PrintStats("plain loop", gPlain);
     PrintStats("plain loop, cpu", gPlainCpu);
     PrintStats("between rounds", gBetween);
+    std::printf("\nupdate + draw by level\n");
+    int slowest = 1;
+    for (int n = 1; n <= kLevels; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "level %d", n);
+        PrintStats(name, gLevelFrames[n]);
+        if (gLevelFrames[n].Quantile(0.5) > gLevelFrames[slowest].Quantile(0.5))
+            slowest = n;
+    }
+    std::printf("slowest level by median: %d\n", slowest);
     std::printf(
         "draw calls per frame: %.1f; frames whose redraw differs: %ld; frames the plain loop "
         "drew differently: %ld; placements taken as rounded: %ld\n",
