@@ -1,7 +1,9 @@
 // The meta-game of the shipped game around its levels: the amulet bar that
 // play fills, the coins it and a won level bring, the level's satisfaction,
 // and all of it carried over into a new process by the save's companion,
-// which must load even when its progress part is damaged.
+// which must load even when its progress part is damaged; and, in the
+// test's process, the screen's god, gauge, bar and life scene showing what
+// the rules hold.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -16,6 +18,13 @@
 #include "AppTestSupport.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaPersistence.h"
+#include "game/app/CPlayer.h"
+#include "game/app/CSceneLoader.h"
+#include "game/board/CGame.h"
+#include "game/meta/CAmuletPlace.h"
+#include "game/meta/CGodPlace.h"
+#include "game/meta/CLifeScene.h"
+#include "game/meta/CSatisfactionView.h"
 #include "platform/MessageBox.h"
 #include "support/TempDir.h"
 
@@ -32,6 +41,7 @@ struct Point {
 const Point kPlay{270, 312};
 const Point kContinue{400, 248};
 const Point kQuit{400, 440};
+const Point kNext{270, 440};
 const Point kBack{530, 440};
 const Point kPipelineFront{40, 284};
 
@@ -233,6 +243,91 @@ TEST_F(GameMetaProcess, AGarbledProgressStartsAgainWhileTheLevelGoesOn) {
         << after.out;
 }
 
+void ExpectNoBoxes() {
+    const auto boxes = platform::GetMessageBoxLog();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().caption << ": " << boxes.front().text;
+}
+
+// The game screen's widgets in the test's process, against the rules' own
+// state on the general machine.
+class MetaScreen : public app_test::InProcessApp {
+protected:
+    double LuaNumber(const std::string& expression) {
+        EXPECT_TRUE(app->GetLua().DoString("meta_test_value = " + expression)) << expression;
+        lua_State* L = app->GetLua().GetState();
+        lua_getglobal(L, "meta_test_value");
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+    template <class W>
+    boost::shared_ptr<W> Widget(tg::CGame& game, const char* id) {
+        return boost::dynamic_pointer_cast<W>(game.GetWidget(id));
+    }
+};
+
+TEST_F(MetaScreen, AnIdleLevelAngersTheGodAndTheLifeItCostsMeltsAFloor) {
+    Start(app_test::GameDataDir());
+    StepUntilLoaded();
+    app->StepTicks(2);
+    Click(kPlay.x, kPlay.y);
+    app->StepTicks(1);
+    auto game = boost::dynamic_pointer_cast<tg::CGame>(app->GetCurrentState());
+    ASSERT_TRUE(game);
+    const auto amulet = Widget<tg::CAmuletPlace>(*game, "amulet");
+    const auto gauge = Widget<tg::CSatisfactionView>(*game, "satisfaction");
+    const auto god = Widget<tg::CGodPlace>(*game, "god");
+    const auto life = Widget<tg::CLifeScene>(*game, "life");
+    ASSERT_TRUE(amulet && gauge && god && life);
+
+    // The start: the free amulet on an empty bar, the gauge rolling in to
+    // the start's satisfaction, a god fading in over a whole meadow.
+    EXPECT_TRUE(amulet->IsValidAmulet());
+    EXPECT_EQ("IMAGE_AMULET_0", amulet->GetAmuletImage());
+    EXPECT_EQ(0, amulet->GetScore());
+    EXPECT_EQ(tg::CSatisfactionView::rolling_in, gauge->GetMode());
+    EXPECT_EQ(50, gauge->GetTarget());
+    EXPECT_EQ(tg::CGodPlace::appearing, god->GetMode());
+    EXPECT_FALSE(god->IsLevelEnded());
+    ASSERT_TRUE(life->GetScene());
+    EXPECT_EQ("meadow", life->GetScene()->mId);
+    EXPECT_EQ(3u, life->GetFloors().size()) << "a floor for each life";
+    EXPECT_EQ(0, life->GetMeltCount());
+
+    // Left alone, the pipeline overflows after 27.5 s; the satisfaction has
+    // sunk all the while, faster once the pipeline was crowded.
+    for (int i = 0; i < 4000 && LuaNumber("play.stage == 'lost' and 1 or 0") == 0; i += 50)
+        app->StepTicks(50);
+    ASSERT_EQ(1, LuaNumber("play.stage == 'lost' and 1 or 0"));
+    const double satisfaction = LuaNumber("progress.satisfaction");
+    EXPECT_GT(satisfaction, 0);
+    EXPECT_LT(satisfaction, 33) << "angry";
+    EXPECT_NEAR(satisfaction, gauge->GetSatisfaction(), 1e-3);
+    EXPECT_NEAR(satisfaction, god->GetSatisfaction(), 1e-3);
+    EXPECT_EQ(tg::CGodPlace::angry, god->GetMood());
+    EXPECT_TRUE(god->IsLevelEnded()) << "no warnings once the level is over";
+    EXPECT_NEAR(satisfaction, game->GetPlayer()->GetOverallSatisfaction(), 1e-3);
+
+    // The life lost melts the top floor before the eyes.
+    EXPECT_EQ(3, life->GetState());
+    app->StepTicks(200);
+    EXPECT_EQ(0, life->GetState());
+    EXPECT_EQ(1, life->GetMeltCount());
+
+    // Tried again: the same scene with its floor melted, a new god, the
+    // satisfaction back at the start's.
+    Click(kNext.x, kNext.y);
+    app->StepTicks(1);
+    EXPECT_EQ(2, game->GetPlayer()->GetLives());
+    EXPECT_EQ(1, life->GetMeltCount());
+    EXPECT_EQ(3u, life->GetFloors().size());
+    EXPECT_EQ(tg::CGodPlace::appearing, god->GetMode());
+    EXPECT_FALSE(god->IsLevelEnded());
+    EXPECT_NEAR(50, LuaNumber("progress.satisfaction"), 0.1) << "a tick after the start";
+    EXPECT_EQ("IMAGE_AMULET_0", amulet->GetAmuletImage()) << "the bar keeps its amulet";
+    ExpectNoBoxes();
+}
+
 // The companion's progress part, as the rules read it back (in the game's
 // own process, on its general machine): only values the bar can go on from.
 struct ProgressValue {
@@ -285,8 +380,7 @@ TEST_P(ProgressValues, AreReadBackOnlyWhenTheBarCanGoOnFromThem) {
     lua_getglobal(L, "progress_read");
     EXPECT_EQ(c.accepted, lua_toboolean(L, -1) != 0) << c.progress;
     lua_pop(L, 2);
-    const auto boxes = platform::GetMessageBoxLog();
-    EXPECT_TRUE(boxes.empty()) << boxes.front().caption << ": " << boxes.front().text;
+    ExpectNoBoxes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressValues, ::testing::ValuesIn(kProgressValues),
