@@ -8,8 +8,11 @@
 -- on the discard bin throws it away. A level is won when its target score is
 -- met; it is lost when its time runs out or the pipeline overflows, which
 -- costs a life. The game ends after the last level ("You won") or when no
--- life is left; its score then goes into the local score table.
+-- life is left; its score then goes into the local score table. Around the
+-- levels runs the meta-game of scripts\meta_rules.lua: the amulet bar that
+-- play fills, coins, the satisfaction the god watches, the life scene.
 dofile("scripts\\levels.lua")
+dofile("scripts\\meta_rules.lua")
 
 local first_init = init
 
@@ -175,6 +178,13 @@ board = nil
 --   seed       the feed's random generator (the same game every time)
 --   stage      "playing", "won", "lost" or "over"
 play = nil
+-- The meta-game's state of the running game, plain values too, saved in the
+-- same companion:
+--   completed     ids of the amulets filled so far, in the order filled
+--   amulet        id of the amulet on the bar, -1 while none is bought
+--   bar           the bar's score, in the amulet's own units
+--   satisfaction  the running level's satisfaction, 0 to 100
+progress = nil
 
 function find_board(game, player)
   board = {
@@ -187,6 +197,13 @@ function find_board(game, player)
     note = ConvertToCLabelWidget(game:GetWidget("note")),
     status = ConvertToCLabelWidget(game:GetWidget("status")),
     next = ConvertToCButtonWidget(game:GetWidget("next")),
+    -- The meta-game's widgets; a screen may leave any of them out.
+    amulet = ConvertToCAmuletPlace(game:GetWidget("amulet")),
+    gauge = ConvertToCSatisfactionView(game:GetWidget("satisfaction")),
+    god = ConvertToCGodPlace(game:GetWidget("god")),
+    glow = ConvertToCGlowGodWidget(game:GetWidget("god_glow")),
+    life = ConvertToCLifeScene(game:GetWidget("life")),
+    mood = nil,  -- the god's mood last reported
     shown = "",
   }
   if not (board.area and board.pipeline and board.cursor and board.discard and board.note) then
@@ -203,6 +220,9 @@ function init_and_start_game(game, player)
   play_music(game_music)
   if not find_board(game, player) then
     return
+  end
+  if new_game or progress == nil then
+    progress = new_progress(player)
   end
   if new_game then
     new_game = false
@@ -267,6 +287,7 @@ function start_level(level)
     board.area:InsertStripe(make_stripe(level, i))
   end
   board.area:StartPlay()
+  start_meta()
   show_stage()
   report("level " .. level .. " started: lives " .. board.player:GetLives() .. ", total " ..
          board.player:GetGlobalScore())
@@ -304,10 +325,10 @@ function show_status()
     return
   end
   local seconds = math.ceil(play.time_left / 1000)
-  local text = string.format("Level %d   Score %d / %d   Time %d:%02d   Lives %d   Total %d",
+  local text = string.format("Level %d   Score %d / %d   Time %d:%02d   Lives %d   Coins %d   Total %d",
                              play.level, play.score, levels[play.level].target,
                              math.floor(seconds / 60), seconds % 60, board.player:GetLives(),
-                             board.player:GetGlobalScore())
+                             board.player:GetCoins(), board.player:GetGlobalScore())
   if text ~= board.shown then
     board.shown = text
     board.status:SetText(text)
@@ -335,6 +356,11 @@ function game_update(game, dt)
       return
     end
   end
+  local fall = meta_rules.satisfaction_fall
+  if board.pipeline:EnumShapes() >= row.overflow - meta_rules.crowded_margin then
+    fall = fall + meta_rules.satisfaction_crowded
+  end
+  change_satisfaction(-fall * dt / 1000)
   show_status()
 end
 
@@ -377,11 +403,16 @@ function on_insert_shape_in_stripe(stripe, hole)
   if shape and shape:GetShapeID() == hole:GetShapeID() and hole:InsertShape(shape) then
     board.cursor:ClearShape()
     play.score = play.score + shape_points
+    local points = shape_points
+    change_satisfaction(meta_rules.satisfaction_place)
     if stripe:IsFullStripe() then
       play.score = play.score + stripe_bonus
+      points = points + stripe_bonus
+      change_satisfaction(meta_rules.satisfaction_stripe)
       board.area:RemoveStripe(stripe)
       board.area:InsertStripe(make_stripe(play.level, board.area:EnumStripes() + 1))
     end
+    fill_amulet(points)
     if play.score >= levels[play.level].target then
       level_won()
     else
@@ -400,6 +431,7 @@ function on_discard_mouse_down()
   if shape and board.discard:IsReady() then
     board.cursor:ClearShape()
     board.discard:DiscardShape(shape)
+    change_satisfaction(-meta_rules.satisfaction_discard)
   end
 end
 
@@ -418,6 +450,10 @@ function level_won()
   local player = board.player
   player:SetGlobalScore(player:GetGlobalScore() + play.score)
   report("level " .. play.level .. " won: score " .. play.score .. ", total " .. player:GetGlobalScore())
+  local coins = math.floor(play.score * meta_rules.coins_per_point)
+  player:AddCoins(coins)
+  report("coins: level " .. coins .. ", total " .. player:GetCoins())
+  end_meta()
   level_won_hook(player, play.level)
   show_stage()
 end
@@ -434,6 +470,8 @@ function level_lost(reason)
   play.reason = reason
   play.stage = player:GetLives() > 0 and "lost" or "over"
   report("level " .. play.level .. " lost: " .. reason .. " lives " .. player:GetLives())
+  end_meta()
+  show_lives(true)
   show_stage()
 end
 
@@ -473,6 +511,7 @@ function finish_game(won)
   end
   board = nil
   play = nil
+  progress = nil
   show_scores(title, text, place)
 end
 
@@ -482,11 +521,13 @@ function game_back(game, action, source)
   show_main_menu()
   board = nil  -- the board's widgets go with the game
   play = nil
+  progress = nil
 end
 
 ------------------------------------------------------------------------
 -- Saving: the application saves the game's widgets and its player; the
--- level's own state goes beside them in the companion file.
+-- level's own state goes beside them in the companion file, the meta-game's
+-- progress in it under the key "progress".
 function lua_save(path)
   if play == nil then
     return
@@ -496,13 +537,29 @@ function lua_save(path)
     report("the level could not be saved in " .. path)
     return
   end
-  file:write(pluto.persist({ [_ENV] = "_ENV" }, play))
+  local saved = {}
+  for key, value in pairs(play) do
+    saved[key] = value
+  end
+  saved.progress = progress
+  file:write(pluto.persist({ [_ENV] = "_ENV" }, saved))
   file:close()
-  report("saved: level " .. play.level .. ", score " .. play.score .. ", time " .. play.time_left ..
-         ", seed " .. play.seed .. ", shapes " .. (board and board.pipeline:EnumShapes() or 0))
+  report("saved: " .. describe_save())
 end
 
--- A companion that is missing or damaged restarts the saved level.
+function describe_save()
+  local text = "level " .. play.level .. ", score " .. play.score .. ", time " .. play.time_left ..
+               ", seed " .. play.seed .. ", shapes " .. (board and board.pipeline:EnumShapes() or 0)
+  if progress then
+    text = text .. string.format(", amulet %d, bar %d, completed %d, satisfaction %.2f", progress.amulet,
+                                 progress.bar, #progress.completed, progress.satisfaction)
+  end
+  return text
+end
+
+-- A companion that is missing or damaged restarts the saved level. Its
+-- progress comes back as the second result, or nil when it is missing or
+-- damaged (the level goes on; the progress starts again).
 function read_companion(path)
   local file = io.open(path, "rb")
   if not file then
@@ -520,24 +577,296 @@ function read_companion(path)
   if (value.stage == "lost" or value.stage == "over") and type(value.reason) ~= "string" then
     return nil
   end
-  return value
+  local saved_progress = value.progress
+  value.progress = nil
+  return value, check_progress(saved_progress, board and board.player)
 end
 
 known_stages = { playing = true, won = true, lost = true, over = true }
+
+-- A whole number the amulet table can be indexed by.
+function is_id(value)
+  return type(value) == "number" and value == math.floor(value) and value >= -1 and value < 2147483648
+end
+
+-- The progress as saved when every value is one the rules can go on from,
+-- and one the player's bought amulets agree with; else nil.
+function check_progress(value, player)
+  if type(value) ~= "table" or type(value.completed) ~= "table" or not is_id(value.amulet)
+     or type(value.bar) ~= "number" or type(value.satisfaction) ~= "number"
+     or not (value.satisfaction >= 0 and value.satisfaction <= 100) then
+    return nil
+  end
+  local count, seen = 0, {}
+  for _ in pairs(value.completed) do
+    count = count + 1
+  end
+  if count ~= #value.completed then
+    return nil  -- not a plain list
+  end
+  for _, id in ipairs(value.completed) do
+    if not is_id(id) or id < 0 or seen[id] or CAmulet(id):GetScoreValue() <= 0 then
+      return nil
+    end
+    seen[id] = true
+  end
+  if value.amulet < 0 then
+    if value.bar ~= 0 then
+      return nil
+    end
+  else
+    local worth = CAmulet(value.amulet):GetScoreValue()
+    if seen[value.amulet] or worth <= 0 or not (value.bar >= 0 and value.bar < worth)
+       or (player and not player:IsBoughtAmulet(value.amulet)) then
+      return nil
+    end
+  end
+  return value
+end
 
 function lua_load(path, agent)
   if not board then
     return
   end
-  play = read_companion(path)
+  local saved_progress
+  play, saved_progress = read_companion(path)
+  progress = saved_progress
+  if progress == nil then
+    if play then
+      report("the saved amulet progress could not be read; it starts again")
+    end
+    -- The widgets came back as they were saved; they show the new start.
+    progress = new_progress(board.player)
+    show_amulet(true)
+    if play then
+      show_satisfaction(true)
+    end
+  end
   if play == nil then
     report("the saved level could not be read; it starts again")
     start_level(board.player:GetLevel())
     return
   end
   show_stage()
-  report("loaded: level " .. play.level .. ", score " .. play.score .. ", time " .. play.time_left ..
-         ", seed " .. play.seed .. ", shapes " .. board.pipeline:EnumShapes())
+  show_satisfaction(false)
+  report("loaded: " .. describe_save())
+end
+
+------------------------------------------------------------------------
+-- The meta-game on the game screen (the rules are in scripts\meta_rules.lua).
+
+-- A new game's progress: the free amulet on the bar.
+function new_progress(player)
+  player:AddAmulet(meta_rules.free_amulet)
+  local fresh = { completed = {}, amulet = -1, bar = 0, satisfaction = meta_rules.satisfaction_start }
+  fresh.amulet = next_amulet(fresh, player)
+  return fresh
+end
+
+-- The lowest-numbered amulet bought and not yet filled, or -1.
+function next_amulet(state, player)
+  local done = {}
+  for _, id in ipairs(state.completed) do
+    done[id] = true
+  end
+  for i = 0, player:EnumAmulets() - 1 do
+    local id = player:GetAmulet(i)
+    if not done[id] and CAmulet(id):GetScoreValue() > 0 then
+      return id
+    end
+  end
+  return -1
+end
+
+-- The bar and the god's bubble show the amulet of the progress. The bar is
+-- set anew when it shows another amulet, or when `anew`.
+function show_amulet(anew)
+  if not (board and progress) then
+    return
+  end
+  local place = board.amulet
+  if progress.amulet < 0 then
+    if place then
+      place:ClearAmulet()
+      place:ClearScore(true)
+    end
+    return
+  end
+  local amulet = CAmulet(progress.amulet)
+  if place and (anew or place:GetAmuletImage() ~= amulet:GetImage()) then
+    place:SetAmulet(amulet)
+    place:ClearScore(true)
+    if progress.bar > 0 then
+      place:AddScore(progress.bar)
+    end
+  end
+  if board.god then
+    board.god:SetAmulet(amulet)
+  end
+end
+
+-- A level's score gained points: they fill the amulet, which may complete it
+-- (and the next ones, with what is left over).
+function fill_amulet(points)
+  if not progress then
+    return
+  end
+  if progress.amulet < 0 then
+    -- Bought in between: the bar takes it now.
+    progress.amulet = next_amulet(progress, board.player)
+    progress.bar = 0
+    show_amulet(true)
+    if progress.amulet < 0 then
+      return
+    end
+  end
+  local units = points * meta_rules.amulet_units_per_point
+  progress.bar = progress.bar + units
+  if board.amulet then
+    board.amulet:AddScore(units)
+  end
+  local amulet = CAmulet(progress.amulet)
+  report("amulet " .. progress.amulet .. ": " .. progress.bar .. " / " .. amulet:GetScoreValue())
+  local filled = false
+  while progress.amulet >= 0 and progress.bar >= amulet:GetScoreValue() do
+    local left = progress.bar - amulet:GetScoreValue()
+    table.insert(progress.completed, progress.amulet)
+    board.player:AddCoins(amulet:GetCoinsValue())
+    report("amulet completed: id " .. progress.amulet .. ", coins " .. amulet:GetCoinsValue() .. ", total coins " ..
+           board.player:GetCoins())
+    progress.amulet = next_amulet(progress, board.player)
+    progress.bar = progress.amulet >= 0 and left or 0
+    amulet = CAmulet(progress.amulet)
+    filled = true
+  end
+  if filled then
+    show_amulet(true)
+    if board.amulet then
+      board.amulet:Flash(meta_rules.amulet_flash)
+    end
+    if board.glow then
+      board.glow:Flash(meta_rules.glow_flash, false)
+    end
+  end
+end
+
+function change_satisfaction(delta)
+  if not progress then
+    return
+  end
+  progress.satisfaction = math.max(0, math.min(100, progress.satisfaction + delta))
+  show_satisfaction(false)
+end
+
+-- The gauge and the god follow the satisfaction; the god's portrait glows
+-- while the god is happy.
+function show_satisfaction(at_once)
+  if not (board and progress) then
+    return
+  end
+  local value = progress.satisfaction
+  if board.gauge then
+    board.gauge:SetSatisfaction(value, at_once)
+  end
+  if board.god then
+    board.god:SetSatisfaction(value)
+  end
+  local mood = mood_of(value)
+  if mood ~= board.mood then
+    if board.mood ~= nil or at_once then
+      report("god: " .. mood)
+    end
+    board.mood = mood
+    if board.glow then
+      if mood == "happy" then
+        board.glow:Flash(meta_rules.glow_flash, true)
+      else
+        board.glow:RemoveEternalFlash()
+      end
+    end
+  end
+end
+
+function mood_of(value)
+  for _, row in ipairs(meta_rules.moods) do
+    if value < row.below then
+      return row.mood
+    end
+  end
+  return meta_rules.moods[#meta_rules.moods].mood
+end
+
+-- A level starts: a new god fades in, the gauge rolls in from nothing, the
+-- life scene is the level's.
+function start_meta()
+  if not progress then
+    return
+  end
+  progress.satisfaction = meta_rules.satisfaction_start
+  if progress.amulet < 0 then
+    -- Bought in between: the bar takes it now.
+    progress.amulet = next_amulet(progress, board.player)
+    progress.bar = 0
+  end
+  if board.god then
+    board.god:ShowGod(meta_rules.god_show_time)
+    board.god:StartLevel()
+  end
+  show_amulet()
+  if board.gauge then
+    board.gauge:ShowSatisfaction(meta_rules.gauge_roll_time, progress.satisfaction)
+  end
+  board.mood = nil
+  show_satisfaction(true)
+  show_lives(false)
+end
+
+-- A level ends, won or lost: its satisfaction goes to the player.
+function end_meta()
+  if board.god then
+    board.god:EndLevel()
+  end
+  if not progress then
+    return
+  end
+  local player = board.player
+  player:AddLevelSatisfaction(progress.satisfaction)
+  report(string.format("satisfaction %.2f, overall %.2f", progress.satisfaction, player:GetOverallSatisfaction()))
+end
+
+function scene_of(level)
+  for _, row in ipairs(meta_rules.scenes) do
+    if level <= row.last then
+      return row.scene
+    end
+  end
+  return meta_rules.scenes[#meta_rules.scenes].scene
+end
+
+-- The life scene shows the lives left: one floor melted for each life lost,
+-- the last one melting before the eyes when `animated`.
+function show_lives(animated)
+  local life = board and board.life
+  if not life then
+    return
+  end
+  life:ShowScene(scene_loader():GetScene(scene_of(board.player:GetLevel())), false)
+  local lost = start_lives - board.player:GetLives()
+  while life:GetState() ~= 3 and not life:IsAllMelted() and life:GetMeltCount() < lost do
+    if animated and life:GetMeltCount() == lost - 1 then
+      life:Melt()
+    else
+      life:InstantMelt()
+    end
+  end
+end
+
+-- A click on the god's portrait: how the god feels about the play.
+function game_god_pressed(game, action, source)
+  if board and progress and play and play.stage == "playing" then
+    board.note:SetText(string.format("The god is %s: satisfaction %d.", mood_of(progress.satisfaction),
+                                     math.floor(progress.satisfaction)))
+  end
 end
 
 ------------------------------------------------------------------------

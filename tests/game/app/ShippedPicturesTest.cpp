@@ -124,8 +124,8 @@ TEST_F(ShippedPictures, MetaGamePicturesHaveTheirLaidOutSizes) {
         {"IMAGE_SAT_RED", 200, 16},
         {"IMAGE_SAT_SLIDER", 16, 40},
         {"IMAGE_SAT_GLOW", 48, 48},
-        {"IMAGE_FLOOR_0", 320, 60},
-        {"IMAGE_FLOOR_5_MELT", 320, 60},
+        {"IMAGE_FLOOR_0", 320, 40},
+        {"IMAGE_FLOOR_5_MELT", 320, 40},
     };
     for (const SizeCase& c : cases) {
         Sexy::Image* image = Picture(c.id, "the layout");
