@@ -2,11 +2,13 @@
 // process: the address comes from settings.ini in the data home; without a
 // usable one nothing is sent, with one the local scores go to a test server
 // and its daily and global tables come back onto the screen, and a failed
-// submission keeps the scores for the next one.
+// submission keeps the scores for the next one. The end of a game, in the
+// test's process, sends the game's score the same way.
 #include <gtest/gtest.h>
 
 #include <boost/archive/binary_oarchive.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -14,14 +16,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "framework/data/Base64.h"
+#include "framework/lua/CLua.h"
 #include "game/app/ArchiveChecks.h"
+#include "game/app/CAppState.h"
 #include "game/app/CArchiveFile.h"
 #include "game/app/CProfileManager.h"
 #include "game/app/CRecords.h"
+#include "platform/MessageBox.h"
 #include "support/TempDir.h"
 #include "tests/platform/LocalHttpServer.h"
 
@@ -105,7 +111,7 @@ protected:
     void WriteSetting(const std::string& line) {
         std::filesystem::create_directories(Folder());
         std::ofstream(Folder() + "/settings.ini", std::ios::trunc) << "[Briarwick Interactive\\Pyx]\n"
-                                                                     << line << "\n";
+                                                                   << line << "\n";
     }
 
     // "saves\state" with the profile "Ann" and her score of 1234 at level 3,
@@ -125,7 +131,8 @@ protected:
             ar << p << r;
         }
         std::filesystem::create_directories(Folder() + "/saves");
-        std::ofstream(StateFile(), std::ios::binary | std::ios::trunc) << tg::CArchiveFile::Encode(stream.str());
+        std::ofstream(StateFile(), std::ios::binary | std::ios::trunc)
+            << tg::CArchiveFile::Encode(stream.str());
     }
 
     // The score tables the game left in "saves\state" at its exit.
@@ -155,8 +162,9 @@ protected:
         Click(script, end, kBack);
         Click(script, end + 100, kQuit);
         const std::string file = mStreams.Write("script.txt", script.str());
-        const ProcessResult r = RunGame(app_test::GameDataDir(), mHome.Path(),
-                                        {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(end + 400)}}, 60);
+        const ProcessResult r =
+            RunGame(app_test::GameDataDir(), mHome.Path(),
+                    {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(end + 400)}}, 60);
         EXPECT_EQ(0, r.status) << r.err;
         EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
         return r;
@@ -188,8 +196,8 @@ class NoServerProcess : public ScoreServerProcess, public ::testing::WithParamIn
 
 TEST_P(NoServerProcess, ShowsTheLocalTableOnlyAndSendsNothing) {
     const NoServer& c = GetParam();
-    LocalHttpServer server(LocalHttpServer::Reply(200, "OK", TablesReply(1, 1)), LocalHttpServer::Mode::Answer,
-                           30000);
+    LocalHttpServer server(LocalHttpServer::Reply(200, "OK", TablesReply(1, 1)),
+                           LocalHttpServer::Mode::Answer, 30000);
     std::string setting = c.setting;
     if (const size_t at = setting.find('@'); at != std::string::npos)
         setting.replace(at, 1, std::to_string(server.Port()));
@@ -199,10 +207,12 @@ TEST_P(NoServerProcess, ShowsTheLocalTableOnlyAndSendsNothing) {
 
     const ProcessResult r = Run();
     EXPECT_EQ(std::vector<std::string>({"scores: No score server set: local scores only"}),
-              LinesStarting(r.out, "scores")) << r.out;
-    EXPECT_EQ(c.ignoredLine ? 1u : 0u,
-              LinesStarting(r.out, "score server setting ignored: only http:// and https:// addresses are used")
-                  .size())
+              LinesStarting(r.out, "scores"))
+        << r.out;
+    EXPECT_EQ(
+        c.ignoredLine ? 1u : 0u,
+        LinesStarting(r.out, "score server setting ignored: only http:// and https:// addresses are used")
+            .size())
         << r.out;
     // The refused text itself is not echoed.
     const size_t value = setting.find('=');
@@ -229,8 +239,8 @@ void BrowseTables(std::ostringstream& script) {
 }
 
 TEST_F(ScoreServerProcess, TheLocalScoreIsSentAndTheServersTablesAreShown) {
-    LocalHttpServer server(LocalHttpServer::Reply(200, "OK", TablesReply(12, 3)), LocalHttpServer::Mode::Answer,
-                           30000);
+    LocalHttpServer server(LocalHttpServer::Reply(200, "OK", TablesReply(12, 3)),
+                           LocalHttpServer::Mode::Answer, 30000);
     WriteSetting("ScoreServer=" + server.Url("/submit"));
     WriteState();
 
@@ -241,7 +251,8 @@ TEST_F(ScoreServerProcess, TheLocalScoreIsSentAndTheServersTablesAreShown) {
     const std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(0u, requests[0].find("POST /submit HTTP/1.0\r\n")) << requests[0];
-    EXPECT_EQ("1\nAnn\n1234\n3\n0\n0\n0\n1\nAnn\n1234\n3\n0\n0\n", DecodeSubmission(LocalHttpServer::Body(requests[0])));
+    EXPECT_EQ("1\nAnn\n1234\n3\n0\n0\n0\n1\nAnn\n1234\n3\n0\n0\n",
+              DecodeSubmission(LocalHttpServer::Body(requests[0])));
 
     const std::vector<std::string> lines = LinesStarting(r.out, "scores");
     ASSERT_EQ(6u, lines.size()) << r.out;
@@ -276,7 +287,7 @@ TEST_F(ScoreServerProcess, TheLocalScoreIsSentAndTheServersTablesAreShown) {
 // queued and unsent for the next time.
 struct FailedServer {
     const char* name;
-    int status;        // 0: a port that refuses the connection
+    int status;  // 0: a port that refuses the connection
     const char* body;
 };
 
@@ -296,8 +307,8 @@ TEST_P(FailedServerProcess, SaysTheServerCouldNotBeReachedAndKeepsTheScorePendin
     LocalHttpServer server(LocalHttpServer::Reply(c.status ? c.status : 200, "Status", c.body),
                            LocalHttpServer::Mode::Answer, 30000);
     RefusingPort refusing;
-    const std::string url = c.status ? server.Url("/submit")
-                                     : "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/submit";
+    const std::string url =
+        c.status ? server.Url("/submit") : "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/submit";
     WriteSetting("ScoreServer=" + url);
     WriteState();
 
@@ -317,6 +328,62 @@ TEST_P(FailedServerProcess, SaysTheServerCouldNotBeReachedAndKeepsTheScorePendin
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedServerProcess, ::testing::ValuesIn(kFailedServers),
-                         [](const ::testing::TestParamInfo<FailedServer>& tested) { return tested.param.name; });
+                         [](const ::testing::TestParamInfo<FailedServer>& tested) {
+                             return tested.param.name;
+                         });
+
+// The end of a game opens the scores screen, which sends the new score: the
+// last life lost in the first level, with a server set.
+class GameEndWithServer : public app_test::InProcessApp {
+protected:
+    std::string Lua(const std::string& expression) {
+        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
+        lua_State* L = app->GetLua().GetState();
+        lua_getglobal(L, "lua_test_value");
+        const char* s = lua_tostring(L, -1);
+        const std::string value = s ? s : "<nil>";
+        lua_pop(L, 1);
+        return value;
+    }
+    std::string StateId() const { return app->GetCurrentState() ? app->GetCurrentState()->GetId() : "none"; }
+};
+
+TEST_F(GameEndWithServer, SendsTheScoreOfTheGameJustEnded) {
+    LocalHttpServer server(LocalHttpServer::Reply(200, "OK", TablesReply(2, 1)),
+                           LocalHttpServer::Mode::Answer, 30000);
+    const std::string folder = mHome / "Tennoc Briarwick/Pyx";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/settings.ini")
+        << "[Briarwick Interactive\\Pyx]\nScoreServer=" << server.Url("/end") << "\n";
+    Start(app_test::GameDataDir());
+    StepUntilLoaded();
+    app->StepTicks(2);
+    Click(270, 312);  // Play
+    app->StepTicks(1);
+    ASSERT_EQ("game", StateId());
+    ASSERT_TRUE(
+        app->GetLua().DoString("board.player:SetGlobalScore(900); board.player:SetLives(1); "
+                               "level_lost('Time is up.')"));
+    Click(270, 440);  // "Scores", under the note
+    app->StepTicks(1);
+    ASSERT_EQ("scores", StateId());
+    EXPECT_EQ("Sending scores...", Lua("label(root:GetWidget('scores'), 'status'):GetText()"));
+
+    // The screen polls on its updates; the transfer runs on its own thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Lua("scores_view.waiting") == "true" && std::chrono::steady_clock::now() < deadline) {
+        app->StepTicks(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ("Scores sent", Lua("label(root:GetWidget('scores'), 'status'):GetText()"));
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("1\nPlayer\n900\n1\n0\n0\n0\n1\nPlayer\n900\n1\n0\n0\n",
+              DecodeSubmission(LocalHttpServer::Body(requests[0])));
+    EXPECT_EQ(0u, Lua("label(root:GetWidget('scores'), 'online_0'):GetText()").find(" 1.  d1 "));
+    EXPECT_EQ(0u, Lua("label(root:GetWidget('scores'), 'row_0'):GetText()").find(" 1.  Player "));
+    EXPECT_EQ("true", Lua("records_manager():GetRecord(0, 0).sended"));
+    EXPECT_TRUE(platform::GetMessageBoxLog().empty());
+}
 
 }  // namespace
