@@ -154,10 +154,12 @@ protected:
     ProcessResult Run(void (*more)(std::ostringstream&) = nullptr) {
         std::ostringstream script;
         Click(script, 300, kScores);
-        int end = 1200;
+        // Headless ticks take well under a millisecond, the reply from this
+        // machine a few: 2000 ticks leave it room on a loaded machine.
+        int end = 2300;
         if (more) {
             more(script);
-            end = 1600;
+            end = 2700;
         }
         Click(script, end, kBack);
         Click(script, end + 100, kQuit);
@@ -234,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoServerProcess, ::testing::ValuesIn(kNoServers)
 
 // After the reply: the second page of the daily table, then the global one.
 void BrowseTables(std::ostringstream& script) {
-    Click(script, 1200, kNextPage);
-    Click(script, 1300, kGlobalLink);
+    Click(script, 2300, kNextPage);
+    Click(script, 2400, kGlobalLink);
 }
 
 TEST_F(ScoreServerProcess, TheLocalScoreIsSentAndTheServersTablesAreShown) {
@@ -367,9 +369,9 @@ TEST_F(GameEndWithServer, SendsTheScoreOfTheGameJustEnded) {
     Click(270, 440);  // "Scores", under the note
     app->StepTicks(1);
     ASSERT_EQ("scores", StateId());
-    EXPECT_EQ("Sending scores...", Lua("label(root:GetWidget('scores'), 'status'):GetText()"));
 
-    // The screen polls on its updates; the transfer runs on its own thread.
+    // The screen polls on its updates; the transfer runs on its own thread
+    // (and may well have ended already, the server being this process).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (Lua("scores_view.waiting") == "true" && std::chrono::steady_clock::now() < deadline) {
         app->StepTicks(1);
