@@ -146,8 +146,52 @@ function options_full_screen(screen, action, source)
 end
 
 ------------------------------------------------------------------------
--- The local score table; result is the line above it (nil: none), place
--- the row of the game just ended (nil or -1: none).
+-- The score tables. The local table is this computer's; with a score server
+-- set, opening the screen sends the scores not sent yet and brings back the
+-- server's daily and global tables. The server's address is the setting
+-- "ScoreServer" of settings.ini (empty: none, the game keeps to the local
+-- table).
+score_server_setting = "ScoreServer"
+score_rows = 10  -- rows a page of the daily or global table shows
+
+-- The screen's state: which online table and page shows, whether an update
+-- is awaited.
+scores_view = nil
+score_server_refused = false
+
+-- The address to send to, or nil. Only http:// and https:// addresses are
+-- used; anything else is refused once with a line in the log (without the
+-- text itself: it is the player's, not ours to print).
+function score_server()
+  local text = application:RegistryReadString(score_server_setting)
+  if type(text) ~= "string" then
+    return nil
+  end
+  text = string.match(text, "^%s*(.-)%s*$")
+  if text == "" then
+    return nil
+  end
+  local scheme = string.match(text, "^(%a[%w+.-]*)://")
+  scheme = scheme and string.lower(scheme)
+  if scheme ~= "http" and scheme ~= "https" then
+    if not score_server_refused then
+      score_server_refused = true
+      report("score server setting ignored: only http:// and https:// addresses are used")
+    end
+    return nil
+  end
+  return text
+end
+
+function score_row_text(number, record)
+  if record.generated then
+    return string.format("%2d.  -", number)
+  end
+  return string.format("%2d.  %-16s %7d   level %s", number, record.name, record.score, record.level)
+end
+
+-- result is the line above the tables (nil: none), place the local row of
+-- the game just ended (nil or -1: none).
 function show_scores(title, result, place)
   local screen = show_state("scores")
   label(screen, "title"):SetText(title)
@@ -157,14 +201,146 @@ function show_scores(title, result, place)
     local row = label(screen, "row_" .. i)
     if row then
       local record = records:GetRecord(0, i)
-      local mark = (place == i) and "  <" or ""
-      if record.generated then
-        row:SetText(string.format("%2d.  -", i + 1))
-      else
-        row:SetText(string.format("%2d.  %-16s %7d   level %s%s", i + 1, record.name, record.score,
-                                  record.level, mark))
-      end
+      local mark = (place == i and not record.generated) and "  <" or ""
+      row:SetText(score_row_text(i + 1, record) .. mark)
     end
   end
+
+  local url = score_server()
+  -- The address saved with the tables from an earlier run counts no more
+  -- than the setting does now.
+  records:SetUrl(url or "")
+  scores_view = { table = 1, page = 0, online = url ~= nil, waiting = false }
+  if url then
+    -- An update still under way (the screen was left and opened again) is
+    -- awaited, not started twice; one that ended unseen is taken in first.
+    if records:IsUpdateComplete() ~= CRecords.not_completed then
+      records:UpdateOnlineScores()
+    end
+    scores_view.waiting = true
+    set_scores_status(screen, "Sending scores...")
+  else
+    set_scores_status(screen, "No score server set: local scores only")
+  end
+  show_online_scores(screen)
   return screen
+end
+
+function set_scores_status(screen, text)
+  local status = label(screen, "status")
+  if status then
+    status:SetText(text)
+  end
+  report("scores: " .. text)
+end
+
+-- The last page holding a real row of the table (0 when none does).
+function last_score_page(kind)
+  local records = records_manager()
+  local size = kind == 1 and CRecords.max_daily or CRecords.max_global
+  for place = size - 1, 0, -1 do
+    if not records:GetRecord(kind, place).generated then
+      return math.floor(place / score_rows)
+    end
+  end
+  return 0
+end
+
+-- A hidden widget still takes clicks: a link out of use is disabled too.
+function show_link(screen, id, shown)
+  local link = screen:GetWidget(id)
+  if link then
+    link:Hide(not shown)
+    link:Disable(not shown)
+  end
+end
+
+-- The daily (1) or global (2) table's page, or nothing without a server.
+-- Each page shown is also reported, one line, for whoever follows the run.
+function show_online_scores(screen)
+  local view = scores_view
+  local online = view and view.online
+  for _, id in ipairs({ "daily", "global", "previous", "next" }) do
+    show_link(screen, id, online)
+  end
+  if not online then
+    label(screen, "online_title"):SetText("")
+    for i = 0, score_rows - 1 do
+      local row = label(screen, "online_" .. i)
+      if row then
+        row:SetText("")
+      end
+    end
+    return
+  end
+  local kind = view.table
+  local last = last_score_page(kind)
+  view.page = math.max(0, math.min(view.page, last))
+  local names = { [1] = "Daily", [2] = "Global" }
+  label(screen, "online_title"):SetText(names[kind])
+  show_link(screen, "previous", view.page > 0)
+  show_link(screen, "next", view.page < last)
+  local records = records_manager()
+  local shown = {}
+  for i = 0, score_rows - 1 do
+    local place = view.page * score_rows + i
+    local text = score_row_text(place + 1, records:GetRecord(kind, place))
+    local row = label(screen, "online_" .. i)
+    if row then
+      row:SetText(text)
+    end
+    shown[#shown + 1] = text
+  end
+  report("scores " .. string.lower(names[kind]) .. " page " .. (view.page + 1) .. ": " .. table.concat(shown, " | "))
+end
+
+-- Called on every update of the screen: the end of the update it awaits.
+function scores_update(screen, dt)
+  local view = scores_view
+  if not (view and view.waiting) then
+    return
+  end
+  local state = records_manager():IsUpdateComplete()
+  if state == CRecords.not_completed then
+    return
+  end
+  view.waiting = false
+  if state == CRecords.complete_success then
+    set_scores_status(screen, "Scores sent")
+    view.page = 0
+    show_online_scores(screen)
+  else
+    -- Nothing was marked sent: the next opening sends the same again.
+    set_scores_status(screen, "The score server could not be reached")
+  end
+end
+
+function scores_switch(screen, kind)
+  if scores_view and scores_view.online then
+    scores_view.table = kind
+    scores_view.page = 0
+    show_online_scores(screen)
+  end
+end
+
+function scores_daily(screen, action, source)
+  scores_switch(screen, 1)
+end
+
+function scores_global(screen, action, source)
+  scores_switch(screen, 2)
+end
+
+function scores_previous(screen, action, source)
+  if scores_view and scores_view.online then
+    scores_view.page = scores_view.page - 1
+    show_online_scores(screen)
+  end
+end
+
+function scores_next(screen, action, source)
+  if scores_view and scores_view.online then
+    scores_view.page = scores_view.page + 1
+    show_online_scores(screen)
+  end
 end

@@ -75,6 +75,26 @@ bool ParseInteger(std::string line, bool allowSign, long long low, long long hig
     return true;
 }
 
+// The address as the log shows it: a player may put a password or a key
+// into the address of the score server (user:password@, ?key=...), and the
+// log is a plain file anyone with the folder can read.
+std::string UrlForLog(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t end = url.find_first_of("/?#", from);
+    if (end == std::string::npos)
+        end = url.size();
+    std::string shown = url.substr(0, from);
+    const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    shown += (at != std::string::npos && at >= from) ? "***" + url.substr(at, end - at)
+                                                     : url.substr(from, end - from);
+    const size_t query = url.find_first_of("?#", end);
+    shown += url.substr(end, query == std::string::npos ? std::string::npos : query - end);
+    if (query != std::string::npos)
+        shown += url[query] + std::string("***");
+    return shown;
+}
+
 bool BlankLine(const std::string& line) {
     return line.find_first_not_of(" \t\r") == std::string::npos;
 }
@@ -248,7 +268,7 @@ bool CRecords::UpdateOnlineScores() {
 
     const std::string crypted = kv::Base64Encode(Scramble(text, mScrambleKey));
     std::printf("TRANSFER CRYPTED STRING BEGIN\n%s\nTRANSFER CRYPTED STRING END\n", crypted.c_str());
-    std::printf("URL = \"%s\"\n", mUrl.c_str());
+    std::printf("URL = \"%s\"\n", UrlForLog(mUrl).c_str());
 
     // What this submission carries; scores added while it runs stay queued.
     mInFlight.clear();

@@ -2,6 +2,8 @@
 
 #include <luabind/luabind.hpp>
 
+#include <string>
+
 #include "platform/MusicInterface.h"
 #include "platform/ResourceManager.h"
 #include "platform/SexyAppBase.h"
@@ -12,6 +14,16 @@ namespace {
 
 Sexy::MusicInterface* GetMusicInterface(const Sexy::SexyAppBase& app) { return app.mMusicInterface; }
 Sexy::ResourceManager* GetResourceManager(const Sexy::SexyAppBase& app) { return app.mResourceManager; }
+
+// A value of the program's settings (settings.ini), or nil when it is not
+// there: the scripts read what a player may set by hand, such as the score
+// server's address.
+luabind::object RegistryReadString(Sexy::SexyAppBase& app, const std::string& name, lua_State* L) {
+    std::string value;
+    if (!app.RegistryReadString(name, value))
+        return luabind::object();
+    return luabind::object(L, value);
+}
 
 }  // namespace
 
@@ -48,7 +60,8 @@ luabind::scope LuaBindSexySexyAppBase() {
         .def("Is3DAccelerationSupported", &SexyAppBase::Is3DAccelerationSupported)
         .def("Is3DAccelerationRecommended", &SexyAppBase::Is3DAccelerationRecommended)
         .def("Is3DAccelerated", &SexyAppBase::Is3DAccelerated)
-        .def("Shutdown", &SexyAppBase::Shutdown);
+        .def("Shutdown", &SexyAppBase::Shutdown)
+        .def("RegistryReadString", &RegistryReadString);
 }
 
 }  // namespace tg

@@ -218,6 +218,32 @@ TEST_F(RecordsTest, OnlyA2xxWithAWellFormedReplyCountsAsSuccess) {
     }
 }
 
+// The log shows where the scores went, but not a password or key that the
+// player's address holds: neither the user part nor the query or fragment.
+TEST_F(RecordsTest, TheLoggedAddressHidesCredentialsAndQuery) {
+    http_fixtures::RefusingPort refusing;
+    const std::string host = "127.0.0.1:" + std::to_string(refusing.Port());
+    const struct {
+        std::string url, logged;
+    } cases[] = {
+        {"http://" + host + "/submit", "http://" + host + "/submit"},
+        {"https://ann:secret@" + host + "/submit", "https://***@" + host + "/submit"},
+        {"http://a@b:secret@" + host + "/s@t?key=secret#also", "http://***@" + host + "/s@t?***"},
+        {"http://" + host + "?token=secret", "http://" + host + "?***"},
+        {"http://" + host + "/x#secret", "http://" + host + "/x#***"},
+        {"ftp://ann:secret@" + host + "/", "ftp://***@" + host + "/"},
+        {"ann:secret@" + host, "***@" + host},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        CRecords records;
+        EXPECT_EQ(Submit(records, c.url), CRecords::complete_failure);
+        EXPECT_NE(mOutput.find("URL = \"" + c.logged + "\"\n"), std::string::npos) << mOutput;
+        EXPECT_EQ(mOutput.find("secret"), std::string::npos) << mOutput;
+    }
+}
+
 TEST_F(RecordsTest, AbortedUpdateIsAFailureThatKeepsTheQueue) {
     CRecords records;
     records.AddRecord("Ann", 50, "1 - 2", 0, 0);

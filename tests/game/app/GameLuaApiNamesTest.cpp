@@ -163,7 +163,7 @@ const std::vector<NameRow>& Names() {
          "",
          {"GetLoadingThreadProgress", "GetMusicVolume", "GetSfxVolume", "SetMusicVolume", "SetSfxVolume",
           "EnableCustomCursors", "SwitchScreenMode", "Is3DAccelerationSupported",
-          "Is3DAccelerationRecommended", "Is3DAccelerated", "Shutdown"},
+          "Is3DAccelerationRecommended", "Is3DAccelerated", "Shutdown", "RegistryReadString"},
          {},
          "application",
          {{"mMusicInterface", "userdata"},

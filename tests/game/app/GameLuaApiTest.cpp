@@ -137,6 +137,29 @@ TEST_F(GameLuaApi, CastsOfTheWrongKindGiveNil) {
     Collect();
 }
 
+// The scripts read the program's settings by name (ignoring case, as the
+// store does): the value as it was written, nil for one never written, and
+// a Lua error, not a crash, for a name that is no string.
+TEST_F(GameLuaApi, RegistryReadStringGivesTheSettingOrNil) {
+    app->RegistryWriteString("ScoreServer", "http://scores.example/submit");
+    app->RegistryWriteString("Odd", "back\\slash\nnew line");
+    app->RegistryWriteString("Blank", "");
+    const ValueCase cases[] = {
+        {"application:RegistryReadString('ScoreServer')", "http://scores.example/submit"},
+        {"application:RegistryReadString('scoreserver')", "http://scores.example/submit"},
+        {"application:RegistryReadString('Odd')", "back\\slash\nnew line"},
+        {"'[' .. application:RegistryReadString('Blank') .. ']'", "[]"},
+        {"application:RegistryReadString('NeverWritten')", "nil"},
+        {"application:RegistryReadString('')", "nil"},
+    };
+    for (const ValueCase& c : cases)
+        EXPECT_EQ(c.text, Protected(c.expression)) << c.expression;
+    for (const char* value : {"nil", "{}", "application"})
+        EXPECT_EQ(0u,
+                  Protected(std::string("application:RegistryReadString(") + value + ")").rfind("error: ", 0))
+            << value;
+}
+
 // What a script made and handed over lives as long as its new owner, after
 // the script dropped every variable and the collector ran.
 TEST_F(GameLuaApi, ObjectsHandedToTheProgramSurviveAFullCollection) {
