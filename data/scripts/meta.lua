@@ -61,6 +61,16 @@ function show_over_game(window)
   return window
 end
 
+-- The screens are for the time between two levels only: when the level
+-- under one runs (a game continued whose level could not be read starts it
+-- again), the screen goes and the level is played.
+function between_update(window, dt)
+  if board and play and play.stage ~= "won" then
+    board.game:RemoveWidget(window)
+    report(window:GetId() .. " closed: level " .. play.level .. " runs")
+  end
+end
+
 ------------------------------------------------------------------------
 -- The bonus window. Made with the player, it opens the player's next bonus
 -- level; the program keeps the player's progress (which levels are open,
