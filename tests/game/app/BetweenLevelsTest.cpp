@@ -32,6 +32,7 @@ const Point kPlay{270, 312};
 const Point kNext{270, 440};
 const Point kShopNext{270, 498};
 const Point kSkip{400, 508};
+const Point kContinue{400, 248};
 // The centre of shop button "amulet_" + id: three to a shelf.
 Point ShopButton(int id) { return Point{190 + 210 * (id % 3), 202 + 140 * (id / 3)}; }
 
@@ -80,12 +81,66 @@ protected:
         app->StepTicks(1);
     }
     tg::CPlayer& Player() { return *game->GetPlayer(); }
+    // The bonus window's picture, once it has arrived and waits for the
+    // player.
+    boost::shared_ptr<Picture> ArrivedPicture(tg::CBonusWindow& window) {
+        boost::shared_ptr<Picture> picture;
+        for (const auto& child : window.GetChildren())
+            if (auto p = boost::dynamic_pointer_cast<Picture>(child))
+                picture = p;
+        for (int i = 0; picture && i < 300 && picture->GetState() != Picture::playing; ++i)
+            app->StepTicks(1);
+        return picture && picture->GetState() == Picture::playing ? picture : nullptr;
+    }
+    // Puts the picture together by clicks on the screen.
+    void PutTogether(Picture& picture) {
+        const int rows = static_cast<int>(picture.GetRows());
+        const int cols = static_cast<int>(picture.GetCols());
+        // Each cell in turn gets its piece: moved along its row, then up its
+        // column, by swaps with the neighbour on the way; the cells done before
+        // are never touched.
+        const Sexy::FRect& r = picture.GetRect();
+        const int w = picture.GetPieceWidth();
+        const int h = picture.GetPieceHeight();
+        auto cellCentre = [&](int row, int col) {
+            return Point{static_cast<int>(r.mX) + col * w + w / 2, static_cast<int>(r.mY) + row * h + h / 2};
+        };
+        auto placedOf = [&](int sourceRow, int sourceCol) {
+            for (const Picture::Piece& p : picture.GetPieces())
+                if (p.sourceRow == sourceRow && p.sourceCol == sourceCol)
+                    return std::make_pair(p.placedRow, p.placedCol);
+            return std::make_pair(-1, -1);
+        };
+        int swaps = 0;
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < cols; ++col) {
+                auto at = placedOf(row, col);
+                while (at != std::make_pair(row, col)) {
+                    auto to = at;
+                    if (at.second != col)
+                        to.second += at.second > col ? -1 : 1;
+                    else
+                        to.first -= 1;
+                    const Point from = cellCentre(at.first, at.second);
+                    const Point next = cellCentre(to.first, to.second);
+                    Click(from.x, from.y);
+                    Click(next.x, next.y);
+                    ++swaps;
+                    ASSERT_EQ(to, placedOf(row, col))
+                        << "a click on a piece and one on its neighbour swap them";
+                    ASSERT_FALSE(picture.GetSelected());
+                    at = to;
+                }
+            }
+        EXPECT_TRUE(picture.IsAssembled()) << swaps << " swaps";
+    }
+
     // Wins the level at once (started first unless it runs), gives the
     // player that many coins and presses the button under the note.
     void WinAndGoOn(int level, int coins) {
         const std::string n = std::to_string(level);
-        ASSERT_TRUE(Run("if play.level ~= " + n + " then start_level(" + n + ") end play.score = levels[" + n +
-                        "].target level_won()"));
+        ASSERT_TRUE(Run("if play.level ~= " + n + " then start_level(" + n + ") end play.score = levels[" +
+                        n + "].target level_won()"));
         Reported();
         Player().SetCoins(coins);
         Press(kNext);
@@ -100,7 +155,8 @@ protected:
         std::vector<int> states;
         const auto shop = Shop();
         for (int id = 0; shop && id < 6; ++id) {
-            const auto b = boost::dynamic_pointer_cast<tg::CShopButton>(shop->GetWidget("amulet_" + std::to_string(id)));
+            const auto b =
+                boost::dynamic_pointer_cast<tg::CShopButton>(shop->GetWidget("amulet_" + std::to_string(id)));
             states.push_back(b ? b->GetState() : -1);
         }
         return states;
@@ -132,11 +188,13 @@ TEST_F(BetweenLevels, TheShopSellsWhatThePlayerCanPayAndRefusesTheRest) {
     EXPECT_EQ("700 coins: too dear", Lua("label(board.game:GetWidget('shop'), 'price_4'):GetText()"));
 
     const ShopClick clicks[] = {
-        {4, "shop: amulet 4 costs 700, coins 500: too dear", "The Star amulet costs 700 coins; you have 500.", 500},
+        {4, "shop: amulet 4 costs 700, coins 500: too dear", "The Star amulet costs 700 coins; you have 500.",
+         500},
         {3, "shop: bought amulet 3 for 450, coins 50", "You bought the Leaf amulet.", 50},
         {3, "shop: amulet 3 is bought already", "The Leaf amulet is yours already.", 50},
         {0, "shop: amulet 0 is bought already", "The Sun amulet is yours already.", 50},
-        {5, "shop: amulet 5 costs 1000, coins 50: too dear", "The Heart amulet costs 1000 coins; you have 50.", 50},
+        {5, "shop: amulet 5 costs 1000, coins 50: too dear",
+         "The Heart amulet costs 1000 coins; you have 50.", 50},
     };
     for (const ShopClick& c : clicks) {
         SCOPED_TRACE(testing::PrintToString(c));
@@ -212,61 +270,21 @@ TEST_F(BetweenLevels, ABonusPictureIsPutTogetherByClicksAndPaysBeforeTheShop) {
     EXPECT_FALSE(Shop());
 
     // The picture flies in from its button and waits for the player.
-    boost::shared_ptr<Picture> picture;
-    for (const auto& child : window->GetChildren())
-        if (auto p = boost::dynamic_pointer_cast<Picture>(child))
-            picture = p;
+    const boost::shared_ptr<Picture> picture = ArrivedPicture(*window);
     ASSERT_TRUE(picture);
-    for (int i = 0; i < 300 && picture->GetState() != Picture::playing; ++i)
-        app->StepTicks(1);
-    ASSERT_EQ(Picture::playing, picture->GetState());
     EXPECT_EQ("Click a piece, then one beside it: the two swap places.",
               Lua("label(board.game:GetWidget('bonus_window'), 'hint'):GetText()"))
         << "the first bonus level comes with a hint";
     ASSERT_EQ(2u, picture->GetRows());
     ASSERT_EQ(3u, picture->GetCols());
 
-    // Each cell in turn gets its piece: moved along its row, then up its
-    // column, by swaps with the neighbour on the way; the cells done before
-    // are never touched.
-    const Sexy::FRect& r = picture->GetRect();
-    const int w = picture->GetPieceWidth();
-    const int h = picture->GetPieceHeight();
-    auto cellCentre = [&](int row, int col) {
-        return Point{static_cast<int>(r.mX) + col * w + w / 2, static_cast<int>(r.mY) + row * h + h / 2};
-    };
-    auto placedOf = [&](int sourceRow, int sourceCol) {
-        for (const Picture::Piece& p : picture->GetPieces())
-            if (p.sourceRow == sourceRow && p.sourceCol == sourceCol)
-                return std::make_pair(p.placedRow, p.placedCol);
-        return std::make_pair(-1, -1);
-    };
-    int swaps = 0;
-    for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 3; ++col) {
-            auto at = placedOf(row, col);
-            while (at != std::make_pair(row, col)) {
-                auto to = at;
-                if (at.second != col)
-                    to.second += at.second > col ? -1 : 1;
-                else
-                    to.first -= 1;
-                const Point from = cellCentre(at.first, at.second);
-                const Point next = cellCentre(to.first, to.second);
-                Click(from.x, from.y);
-                Click(next.x, next.y);
-                ++swaps;
-                ASSERT_EQ(to, placedOf(row, col)) << "a click on a piece and one on its neighbour swap them";
-                ASSERT_FALSE(picture->GetSelected());
-                at = to;
-            }
-        }
-    EXPECT_TRUE(picture->IsAssembled()) << swaps << " swaps";
+    ASSERT_NO_FATAL_FAILURE(PutTogether(*picture));
+    EXPECT_TRUE(picture->IsAssembled());
     EXPECT_EQ(Lines(), Reported()) << "the level is done once the picture has gone back";
     app->StepTicks(20);  // the sparks over the finished picture
 
-    const Point middle = cellCentre(1, 1);
-    Press(middle);
+    const Sexy::FRect& r = picture->GetRect();
+    Press(Point{static_cast<int>(r.mX + r.mWidth / 2), static_cast<int>(r.mY + r.mHeight / 2)});
     EXPECT_EQ(Picture::leaving, picture->GetState());
     app->StepTicks(80);
     EXPECT_FALSE(picture->GetParent()) << "the picture has left the window";
@@ -289,6 +307,56 @@ TEST_F(BetweenLevels, ABonusPictureIsPutTogetherByClicksAndPaysBeforeTheShop) {
     ASSERT_TRUE(Shop());
     Press(kShopNext);
     EXPECT_EQ(Lines({"shop closed", "level 4 started: lives 3, total 120"}), Reported());
+}
+
+// A game left for the menu while a bonus picture waits is saved with the
+// window and its picture; Continue brings both back, and the picture, put
+// together, still marks the level done in the loaded player's progress.
+TEST_F(BetweenLevels, ABonusLevelLeftForTheMenuIsThereAgainOnContinue) {
+    ASSERT_NO_FATAL_FAILURE(WinAndGoOn(3, 0));
+    EXPECT_EQ(Lines({"bonus level 1 opened"}), Reported());
+    ASSERT_TRUE(BonusWindow());
+    const auto arrived = ArrivedPicture(*BonusWindow());
+    ASSERT_TRUE(arrived);
+    const std::vector<Picture::Piece> pieces = arrived->GetPieces();
+    ASSERT_TRUE(Run("game_back(board.game)"));
+    app->StepTicks(2);
+    const Lines saved = Reported();
+    ASSERT_EQ(1u, saved.size());
+    EXPECT_EQ(0u, saved[0].find("saved: level 3, score 120, ")) << saved[0];
+    ASSERT_FALSE(dynamic_cast<tg::CGame*>(app->GetCurrentState().get())) << "the menu";
+
+    Press(kContinue);
+    app->StepTicks(2);
+    game = dynamic_cast<tg::CGame*>(app->GetCurrentState().get());
+    ASSERT_TRUE(game);
+    const Lines loaded = Reported();
+    ASSERT_EQ(1u, loaded.size());
+    EXPECT_EQ(0u, loaded[0].find("loaded: level 3, score 120, ")) << loaded[0];
+    const auto window = BonusWindow();
+    ASSERT_TRUE(window) << "the bonus window is back over the game";
+    EXPECT_EQ(game->GetPlayer(), window->GetPlayer()) << "and follows the loaded player";
+    EXPECT_EQ(0, Player().GetLastOpenedBonusLevel());
+    EXPECT_EQ(4, Player().GetLevel());
+    const auto picture = ArrivedPicture(*window);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(pieces.size(), picture->GetPieces().size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].placedRow, picture->GetPieces()[i].placedRow) << i;
+        EXPECT_EQ(pieces[i].placedCol, picture->GetPieces()[i].placedCol) << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(PutTogether(*picture));
+    const Sexy::FRect& r = picture->GetRect();
+    Press(Point{static_cast<int>(r.mX + r.mWidth / 2), static_cast<int>(r.mY + r.mHeight / 2)});
+    app->StepTicks(80);
+    EXPECT_EQ(Lines({"bonus level 1 assembled: reward 200, coins 200"}), Reported());
+    EXPECT_TRUE(Player().IsBonusLevelDone(0));
+    Press(kSkip);
+    Press(kShopNext);
+    EXPECT_EQ(Lines({"bonus window left", "shop opened: coins 200", "shop closed",
+                     "level 4 started: lives 3, total 120"}),
+              Reported());
 }
 
 }  // namespace
