@@ -139,16 +139,18 @@ end
 -- The window asks for a hint when the player's first bonus level arrives.
 function create_dialog(window, name)
   if name == "bonus_level_hint" then
-    local hint = label(window, "hint")
-    if hint then
-      hint:SetText(bonus_hint)
-    end
+    set_label(window, "hint", bonus_hint)
   end
 end
 
 -- Sparks over the finished picture, asked for every few milliseconds while
--- it is shown; parameter is "return function() return width, height end".
+-- it is shown (and the word that it is done); parameter is "return
+-- function() return width, height end".
 function bonus_level_complete_effect(node, parameter)
+  local window = board and board.game:GetWidget("bonus_window")
+  if window then
+    set_label(window, "hint", bonus_done_text)
+  end
   local make = loadstring and loadstring(parameter) or load(parameter)
   local size = make and make()
   local width, height = 360, 270
@@ -189,10 +191,7 @@ function bonus_assembled(window, action, source)
   end
   lock_done_pictures(window)  -- the window has just enabled every button
   player:AddCoins(bonus_reward)
-  local hint = label(window, "hint")
-  if hint then
-    hint:SetText("The picture is whole: " .. bonus_reward .. " coins for you.")
-  end
+  set_label(window, "hint", "The picture is whole: " .. bonus_reward .. " coins for you.")
   local level = bonus_playing or last_done_bonus_level(window)
   bonus_playing = nil
   report("bonus level " .. level .. " assembled: reward " .. bonus_reward ..
@@ -242,36 +241,46 @@ end
 function update_shop(shop, message)
   local player = board.player
   local coins = player:GetCoins()
-  label(shop, "coins"):SetText("Your coins: " .. coins)
+  set_label(shop, "coins", "Your coins: " .. coins)
   if message then
-    label(shop, "message"):SetText(message)
+    set_label(shop, "message", message)
   end
   for id = 0, shop_slots - 1 do
     local b = shop_button(shop, id)
     local amulet = shop_amulet(id)
-    local name = label(shop, "name_" .. id)
-    local price = label(shop, "price_" .. id)
-    -- A button without an amulet is hidden. (Showing a shop button again
-    -- would show all its state pictures at once: the buttons start shown.)
     if amulet == nil then
-      for _, widget in ipairs({ b, name, price }) do
-        widget:Hide(true)
+      -- No amulet for this button: it and its labels are hidden. (They are
+      -- never shown again: showing a shop button shows every one of its
+      -- state pictures at once. The buttons start shown.)
+      for _, widget in ipairs({ "amulet_", "name_", "price_" }) do
+        local w = shop:GetWidget(widget .. id)
+        if w then
+          w:Hide(true)
+        end
       end
-    end
-    if b and amulet then
+    elseif b then
       b:SetFrontImage(amulet:GetImage())
-      name:SetText(amulet:GetAmuletName())
+      set_label(shop, "name_" .. id, amulet:GetAmuletName())
+      local price = amulet:GetPrice() .. " coins"
       if player:IsBoughtAmulet(id) then
         b:Buy(true)
-        price:SetText("Yours")
+        price = "Yours"
       elseif amulet:GetPrice() > coins then
         b:DisableButton(true)
-        price:SetText(amulet:GetPrice() .. " coins: too dear")
+        price = price .. ": too dear"
       else
         b:DisableButton(false)
-        price:SetText(amulet:GetPrice() .. " coins")
       end
+      set_label(shop, "price_" .. id, price)
     end
+  end
+end
+
+-- A label of the window gets the text; a label the template lacks, none.
+function set_label(window, id, text)
+  local l = label(window, id)
+  if l then
+    l:SetText(text)
   end
 end
 

@@ -282,6 +282,8 @@ TEST_F(BetweenLevels, ABonusPictureIsPutTogetherByClicksAndPaysBeforeTheShop) {
     EXPECT_TRUE(picture->IsAssembled());
     EXPECT_EQ(Lines(), Reported()) << "the level is done once the picture has gone back";
     app->StepTicks(20);  // the sparks over the finished picture
+    EXPECT_EQ("Well done! Click the picture to put it away.",
+              Lua("label(board.game:GetWidget('bonus_window'), 'hint'):GetText()"));
 
     const Sexy::FRect& r = picture->GetRect();
     Press(Point{static_cast<int>(r.mX + r.mWidth / 2), static_cast<int>(r.mY + r.mHeight / 2)});
