@@ -319,8 +319,9 @@ function shop_next(shop, action, source)
   start_level(board.player:GetLevel())
 end
 
--- "Menu": the game is saved with the shop, as any game left for the menu.
-function shop_menu(shop, action, source)
+-- "Menu" in the shop or the bonus window: the game is saved with the
+-- window, as any game left for the menu, and Continue comes back to it.
+function between_menu(window, action, source)
   if board then
     game_back(board.game)
   end

@@ -31,7 +31,8 @@ struct Point {
 const Point kPlay{270, 312};
 const Point kNext{270, 440};
 const Point kShopNext{270, 498};
-const Point kSkip{400, 508};
+const Point kSkip{270, 508};
+const Point kBonusMenu{530, 508};
 const Point kContinue{400, 248};
 // The centre of shop button "amulet_" + id: three to a shelf.
 Point ShopButton(int id) { return Point{190 + 210 * (id % 3), 202 + 140 * (id / 3)}; }
@@ -311,8 +312,8 @@ TEST_F(BetweenLevels, ABonusPictureIsPutTogetherByClicksAndPaysBeforeTheShop) {
     EXPECT_EQ(Lines({"shop closed", "level 4 started: lives 3, total 120"}), Reported());
 }
 
-// A game left for the menu while a bonus picture waits is saved with the
-// window and its picture; Continue brings both back, and the picture, put
+// A game left for the menu ("Menu") while a bonus picture waits is saved with
+// the window and its picture; Continue brings both back, and the picture, put
 // together, still marks the level done in the loaded player's progress.
 TEST_F(BetweenLevels, ABonusLevelLeftForTheMenuIsThereAgainOnContinue) {
     ASSERT_NO_FATAL_FAILURE(WinAndGoOn(3, 0));
@@ -321,7 +322,7 @@ TEST_F(BetweenLevels, ABonusLevelLeftForTheMenuIsThereAgainOnContinue) {
     const auto arrived = ArrivedPicture(*BonusWindow());
     ASSERT_TRUE(arrived);
     const std::vector<Picture::Piece> pieces = arrived->GetPieces();
-    ASSERT_TRUE(Run("game_back(board.game)"));
+    Press(kBonusMenu);
     app->StepTicks(2);
     const Lines saved = Reported();
     ASSERT_EQ(1u, saved.size());
