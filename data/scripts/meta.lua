@@ -7,14 +7,16 @@
 --      (its before_level) and is not done yet, the bonus window comes: the
 --      picture, cut into pieces and shuffled, is put back together by
 --      clicking two neighbouring pieces, which swap places; a picture done
---      is worth bonus_reward coins;
+--      is worth bonus_reward coins, once; "Skip" goes on without it (the
+--      level stays open and can still be played in a later bonus window);
 --   2. the shop: each amulet of properties\amulets.xml for its price in
 --      coins;
 --   3. "Next level" in the shop starts the next level.
 -- Both screens lie over the game screen, inside the game, which keeps the
--- level just won under them: a game left from the shop ("Menu", or the
--- window closed) is saved with the shop, and Continue brings the player back
--- into it, with the coins and amulets as they were.
+-- level just won under them: a game left from one of them ("Menu", or the
+-- program closed) is saved with it, and Continue brings the player back into
+-- it, with the coins, amulets and picture as they were. When the saved level
+-- cannot be read, Continue starts the next level at once instead.
 --
 -- How to add an amulet: a row in properties\amulets.xml (its price, score
 -- and coins values and its picture) and a shop button for it in
