@@ -362,4 +362,32 @@ TEST_F(BetweenLevels, ABonusLevelLeftForTheMenuIsThereAgainOnContinue) {
               Reported());
 }
 
+// "Skip" leaves a bonus level unfinished and unpaid: it stays open, and the
+// next bonus window offers it beside the level opened then.
+TEST_F(BetweenLevels, ASkippedBonusLevelStaysOpenForTheNextBonusWindow) {
+    ASSERT_NO_FATAL_FAILURE(WinAndGoOn(3, 0));
+    EXPECT_EQ(Lines({"bonus level 1 opened"}), Reported());
+    ASSERT_TRUE(ArrivedPicture(*BonusWindow()));
+    Press(kSkip);
+    EXPECT_EQ(Lines({"bonus window left", "shop opened: coins 0"}), Reported());
+    EXPECT_FALSE(Player().IsBonusLevelDone(0));
+    EXPECT_EQ(0, Player().GetCoins());
+    Press(kShopNext);
+    EXPECT_EQ(Lines({"shop closed", "level 4 started: lives 3, total 120"}), Reported());
+
+    ASSERT_NO_FATAL_FAILURE(WinAndGoOn(7, 0));
+    EXPECT_EQ(Lines({"bonus level 2 opened"}), Reported());
+    const auto window = BonusWindow();
+    ASSERT_TRUE(window);
+    const auto buttons = window->GetLevelButtons();
+    ASSERT_EQ(2u, buttons.size());
+    for (const auto& pair : buttons) {
+        ASSERT_TRUE(pair.first && pair.second);
+        EXPECT_TRUE(pair.first->IsVisible()) << "the placeholders show";
+        EXPECT_NE(kv::gui::CButtonWidget::disabled, pair.first->GetState())
+            << "and both levels can be played";
+        EXPECT_FALSE(pair.second->IsVisible()) << "no picture is done";
+    }
+}
+
 }  // namespace
