@@ -14,6 +14,7 @@ function init(app, agent, lua)
     loader = CLoader(false)
     loader:LoadFile("templates\\menu.xml")
     loader:LoadFile("templates\\game.xml")
+    loader:LoadFile("templates\\meta.xml")
   end
 end
 

@@ -461,6 +461,7 @@ end
 -- Where the meta-game comes in between levels (shop, gods, bonus levels):
 -- called once a level is won, before its result is shown.
 function level_won_hook(player, level)
+  between_level_won(player, level)
 end
 
 function level_lost(reason)
@@ -481,7 +482,7 @@ function game_next(game, action, source)
     return
   end
   if play.stage == "won" and play.level < #levels then
-    start_level(play.level + 1)
+    between_levels(board.player, play.level)  -- bonus level, shop, then the next level
   elseif play.stage == "lost" then
     start_level(play.level)
   elseif play.stage == "won" then
@@ -886,3 +887,4 @@ function on_switch_screen_mode()
 end
 
 dofile("scripts\\screens.lua")
+dofile("scripts\\meta.lua")

@@ -1,6 +1,6 @@
 // The shipped game played by timed mouse events, headless, as its own
-// process: a whole first level from the menu, and a level left for the menu
-// in one process and continued from the menu in the next.
+// process: a whole first level from the menu, a level (or the shop after it)
+// left for the menu in one process and continued from the menu in the next.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +32,12 @@ const Point kQuit{400, 440};
 const Point kNext{270, 440};
 const Point kBack{530, 440};
 const Point kPipelineFront{40, 284};
+// The shop (templates\meta.xml): "Next level", "Menu", the amulets' buttons
+// ("amulet_0" first, three to a shelf).
+const Point kShopNext{270, 498};
+const Point kShopMenu{530, 498};
+const Point kSunAmulet{190, 202};
+const Point kHeartAmulet{610, 342};
 
 // A click: press and release one tick apart.
 void Click(std::ostringstream& script, int tick, Point at) {
@@ -95,6 +101,7 @@ TEST_F(GamePlayProcess, TheFirstLevelIsWonFromTheMenuByFiveShapesAndTheNextOneSt
     Click(script, 300, kPlay);
     PlaceShapes(script, 1000, 0, 5);
     Click(script, 2300, kNext);
+    Click(script, 2350, kShopNext);  // the shop comes between the two
     Click(script, 2400, kBack);
     Click(script, 2500, kQuit);
     script << "1256 move 300 160\n";  // the second shape carried away from the pipeline
@@ -112,6 +119,11 @@ TEST_F(GamePlayProcess, TheFirstLevelIsWonFromTheMenuByFiveShapesAndTheNextOneSt
     EXPECT_EQ(std::vector<std::string>({"level 1 started: lives 3, total 0", "level 1 won: score 50, total 50",
                                         "level 2 started: lives 3, total 50"}),
               LinesStarting(r.out, "level ")) << r.out;
+    EXPECT_EQ(1u, LinesStarting(r.out, "coins after level 1: ").size()) << r.out;
+    const std::vector<std::string> shop = LinesStarting(r.out, "shop");
+    ASSERT_EQ(2u, shop.size()) << r.out;
+    EXPECT_EQ(0u, shop[0].find("shop opened: coins ")) << shop[0];
+    EXPECT_EQ("shop closed", shop[1]);
     // Left for the menu while it ran, the second level is the profile's
     // saved game, with the scripts' companion beside it.
     EXPECT_EQ(1u, LinesStarting(r.out, "saved: level 2, score 0,").size()) << r.out;
@@ -198,6 +210,69 @@ TEST_P(ResumeProcess, AGameLeftMidLevelContinuesFromTheMenuInANewProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumeProcess, ::testing::ValuesIn(kResumes),
+                         [](const ::testing::TestParamInfo<Resume>& tested) { return tested.param.name; });
+
+// The shop after the first level refuses what the player cannot have; left
+// for the menu, the game is saved with the shop, and Continue in a new
+// process comes back into it, with the next level behind "Next level". A
+// level that cannot be read starts again, and the shop goes.
+class ShopResumeProcess : public GamePlayProcess, public ::testing::WithParamInterface<Resume> {};
+
+TEST_P(ShopResumeProcess, AGameLeftInTheShopContinuesInTheShopInANewProcess) {
+    const Resume& c = GetParam();
+    std::ostringstream first;
+    Click(first, 300, kPlay);
+    PlaceShapes(first, 1000, 0, 5);
+    Click(first, 2300, kNext);
+    Click(first, 2350, kHeartAmulet);
+    Click(first, 2400, kSunAmulet);
+    Click(first, 2450, kShopMenu);
+    Click(first, 2550, kQuit);
+    const ProcessResult before = Play(first.str(), 2700);
+    const std::vector<std::string> opened = LinesStarting(before.out, "shop opened: coins ");
+    ASSERT_EQ(1u, opened.size()) << before.out;
+    const std::string coins = opened[0].substr(std::string("shop opened: coins ").size());
+    EXPECT_EQ(std::vector<std::string>({"shop: amulet 5 costs 1000, coins " + coins + ": too dear",
+                                        "shop: amulet 0 is bought already"}),
+              LinesStarting(before.out, "shop: "))
+        << before.out;
+    const std::vector<std::string> saved = LinesStarting(before.out, "saved: ");
+    ASSERT_EQ(1u, saved.size()) << before.out;
+    EXPECT_EQ(0u, saved[0].find("saved: level 1, score 50, ")) << saved[0];
+    EXPECT_TRUE(LinesStarting(before.out, "level 2 started").empty()) << before.out;
+
+    c.damage(Saves() + "/1.lua");
+
+    std::ostringstream second;
+    Click(second, 300, kContinue);
+    Click(second, 400, kHeartAmulet);  // the shop's buttons still answer
+    Click(second, 450, kShopNext);
+    Click(second, 550, kBack);
+    Click(second, 650, kQuit);
+    const ProcessResult after = Play(second.str(), 800);
+    EXPECT_EQ(std::vector<std::string>({"level 2 started: lives 3, total 50"}),
+              LinesStarting(after.out, "level "))
+        << after.out;
+    EXPECT_EQ(1u, LinesStarting(after.out, "saved: level 2, score 0,").size()) << after.out;
+    if (c.continues) {
+        EXPECT_EQ(1u, LinesStarting(after.out, "loaded: level 1, score 50, ").size()) << after.out;
+        EXPECT_EQ(std::vector<std::string>({"shop: amulet 5 costs 1000, coins " + coins + ": too dear"}),
+                  LinesStarting(after.out, "shop: "))
+            << after.out;
+        EXPECT_EQ(std::vector<std::string>({"shop closed"}), LinesStarting(after.out, "shop closed"))
+            << after.out;
+    } else {
+        // The player's level is the next one: it starts, and the shop goes.
+        EXPECT_EQ(1u, LinesStarting(after.out, "the saved level could not be read; it starts again").size())
+            << after.out;
+        EXPECT_EQ(std::vector<std::string>({"shop closed: level 2 runs"}),
+                  LinesStarting(after.out, "shop closed"))
+            << after.out;
+        EXPECT_TRUE(LinesStarting(after.out, "shop: ").empty()) << after.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShopResumeProcess, ::testing::ValuesIn(kResumes),
                          [](const ::testing::TestParamInfo<Resume>& tested) { return tested.param.name; });
 
 }  // namespace
