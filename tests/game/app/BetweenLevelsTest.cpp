@@ -73,8 +73,11 @@ protected:
         Lines lines;
         std::istringstream in(joined);
         std::string line;
+        // The game screen's god reports its mood whenever a level starts;
+        // these tests follow the flow between levels.
         while (std::getline(in, line))
-            lines.push_back(line);
+            if (line.rfind("god: ", 0) != 0)
+                lines.push_back(line);
         return lines;
     }
     void Press(Point at) {
