@@ -132,6 +132,12 @@ void CShopButton::ShowOnly(int state) {
         mStateImages[state]->Hide(false);
 }
 
+void CShopButton::OnHide(bool hide) {
+    CWidgetComposition::OnHide(hide);
+    if (!hide)
+        ShowOnly(mState);
+}
+
 void CShopButton::SetState(int state) {
     if (state == mState || !IsState(state))
         return;

@@ -46,6 +46,9 @@ public:
     const std::string& GetTypeId() const override;
     // The state pictures follow; the front pictures keep their size.
     void Resize(float width, float height) override;
+    // Shown again, it shows its state's picture only (the composition
+    // would show all five).
+    void OnHide(bool hide) override;
     void MouseMove(int x, int y) override;
     void MouseDrag(int x, int y) override;
     // Never claims the press.

@@ -129,6 +129,20 @@ TEST_F(ShopButtonTest, TheImageGivesFiveStatePicturesAndANewButtonShowsTheFirst)
     EXPECT_TRUE(platform::GetMessageBoxLog().empty());
 }
 
+TEST_F(ShopButtonTest, AButtonHiddenAndShownAgainShowsItsStatesPictureOnly) {
+    const auto button = world.Make("image='" + std::string(kForms[0].image) + "'");
+    for (const int state : {CShopButton::normal, CShopButton::disabled, CShopButton::bought}) {
+        SCOPED_TRACE(state);
+        button->SetState(state);
+        button->Hide(true);
+        EXPECT_EQ(ShownImage(*button), -1);
+        EXPECT_FALSE(button->GetStateImage(state)->IsVisible());
+        button->Hide(false);
+        EXPECT_EQ(ShownImage(*button), state);
+        EXPECT_EQ(At(*Render(*button, 20, 10), 5, 5), kStateColours[state]);
+    }
+}
+
 TEST_F(ShopButtonTest, TheFrontRectangleFadeTimeAndALaterWidthOfTheTemplate) {
     const auto placed =
         world.Make(std::string("image='") + kFiveIds + "' front_image_rect='2 3 8 6' fade_time='250'");
