@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "PlayScript.h"
 #include "framework/gui/CButtonWidget.h"
 #include "game/board/CGame.h"
 #include "game/meta/CAmulet.h"
@@ -24,16 +25,14 @@ namespace {
 using Lines = std::vector<std::string>;
 using Picture = tg::CBonusWindow::CAssembleImageWidget;
 
-// Places on the screen (templates\game.xml, templates\meta.xml).
-struct Point {
-    int x, y;
-};
-const Point kPlay{270, 312};
-const Point kNext{270, 440};
-const Point kShopNext{270, 498};
+using play_script::kContinue;
+using play_script::kNext;
+using play_script::kPlay;
+using play_script::kShopNext;
+using play_script::Point;
+// The bonus window (templates\meta.xml): "skip" and "Menu".
 const Point kSkip{270, 508};
 const Point kBonusMenu{530, 508};
-const Point kContinue{400, 248};
 // The centre of shop button "amulet_" + id: three to a shelf.
 Point ShopButton(int id) { return Point{190 + 210 * (id % 3), 202 + 140 * (id / 3)}; }
 

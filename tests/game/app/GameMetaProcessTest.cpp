@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "PlayScript.h"
 #include "framework/lua/CLua.h"
 #include "framework/lua/LuaPersistence.h"
 #include "game/app/CPlayer.h"
@@ -34,42 +35,7 @@ using testing_support::TempDir;
 
 namespace {
 
-// Places on the screen (templates\menu.xml, templates\game.xml).
-struct Point {
-    int x, y;
-};
-const Point kPlay{270, 312};
-const Point kContinue{400, 248};
-const Point kQuit{400, 440};
-const Point kNext{270, 440};
-const Point kBack{530, 440};
-const Point kPipelineFront{40, 284};
-
-void Click(std::ostringstream& script, int tick, Point at) {
-    script << tick << " move " << at.x << " " << at.y << "\n"
-           << tick << " down " << at.x << " " << at.y << " 0\n"
-           << tick + 1 << " up " << at.x << " " << at.y << " 0\n";
-}
-
-// Shapes `first` .. `first + count - 1` of the first level, each from the
-// pipeline's front into the stripe, 2.5 s apart (the feed's pace).
-void PlaceShapes(std::ostringstream& script, int firstTick, int first, int count) {
-    for (int k = first; k < first + count; ++k) {
-        const int tick = firstTick + 250 * (k - first);
-        Click(script, tick, kPipelineFront);
-        Click(script, tick + 20, Point{100 + 130 * k, 48});
-    }
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
+using namespace play_script;
 
 // The number after `key` in `line` ("satisfaction 47.25, ..." -> 47.25).
 double NumberAfter(const std::string& line, const std::string& key) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "PlayScript.h"
 #include "platform/ImageCodec.h"
 #include "platform/MemoryImage.h"
 #include "support/ReferenceImage.h"
@@ -22,51 +23,10 @@ using testing_support::TempDir;
 
 namespace {
 
-// Places on the screen (templates\menu.xml, templates\game.xml).
-struct Point {
-    int x, y;
-};
-const Point kPlay{270, 312};
-const Point kContinue{400, 248};
-const Point kQuit{400, 440};
-const Point kNext{270, 440};
-const Point kBack{530, 440};
-const Point kPipelineFront{40, 284};
-// The shop (templates\meta.xml): "Next level", "Menu", the amulets' buttons
-// ("amulet_0" first, three to a shelf).
-const Point kShopNext{270, 498};
-const Point kShopMenu{530, 498};
+using namespace play_script;
+// The shop's amulet buttons ("amulet_0" first, three to a shelf).
 const Point kSunAmulet{190, 202};
 const Point kHeartAmulet{610, 342};
-
-// A click: press and release one tick apart.
-void Click(std::ostringstream& script, int tick, Point at) {
-    script << tick << " move " << at.x << " " << at.y << "\n"
-           << tick << " down " << at.x << " " << at.y << " 0\n"
-           << tick + 1 << " up " << at.x << " " << at.y << " 0\n";
-}
-
-// The first level feeds a shape every 2.5 s; each is taken from the front of
-// the pipeline and put into the stripe, whose holes all take it (the stripe
-// has slid in and risen to the top 7 s after Play). The clicks into the
-// stripe move along it, away from the holes filled before.
-void PlaceShapes(std::ostringstream& script, int firstTick, int first, int count) {
-    for (int k = first; k < first + count; ++k) {
-        const int tick = firstTick + 250 * (k - first);
-        Click(script, tick, kPipelineFront);
-        Click(script, tick + 20, Point{100 + 130 * k, 48});
-    }
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
 
 class GamePlayProcess : public ::testing::Test {
 protected:

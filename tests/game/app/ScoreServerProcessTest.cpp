@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "PlayScript.h"
 #include "framework/data/Base64.h"
 #include "framework/lua/CLua.h"
 #include "game/app/ArchiveChecks.h"
@@ -40,32 +41,17 @@ using tg::CRecords;
 
 namespace {
 
+using play_script::Click;
+using play_script::LinesStarting;
+using play_script::Point;
+
 // Places on the screen (templates\menu.xml): the menu's Scores button, the
 // scores screen's links and its Back button, the menu's Quit button.
-struct Point {
-    int x, y;
-};
 const Point kScores{530, 376};
 const Point kGlobalLink{590, 154};
 const Point kNextPage{735, 154};
 const Point kBack{400, 440};
 const Point kQuit{400, 440};
-
-void Click(std::ostringstream& script, int tick, Point at) {
-    script << tick << " move " << at.x << " " << at.y << "\n"
-           << tick << " down " << at.x << " " << at.y << " 0\n"
-           << tick + 1 << " up " << at.x << " " << at.y << " 0\n";
-}
-
-std::vector<std::string> LinesStarting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
 
 // What the score server has to undo: the form encoding of "Data", Base64
 // and the scramble.
