@@ -50,12 +50,7 @@ double NumberAfter(const std::string& line, const std::string& key) {
 class GameMetaProcess : public ::testing::Test {
 protected:
     ProcessResult Play(const std::string& script, int steps) {
-        const std::string file = mStreams.Write("script.txt", script);
-        const ProcessResult r = RunGame(app_test::GameDataDir(), mHome.Path(),
-                                        {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(steps)}});
-        EXPECT_EQ(0, r.status) << r.err;
-        EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
-        return r;
+        return play_script::Play(mHome, mStreams, script, steps);
     }
     std::string Companion() const { return mHome / "Tennoc Briarwick/Pyx/saves/1.lua"; }
 

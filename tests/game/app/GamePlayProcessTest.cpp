@@ -31,12 +31,7 @@ const Point kHeartAmulet{610, 342};
 class GamePlayProcess : public ::testing::Test {
 protected:
     ProcessResult Play(const std::string& script, int steps = 3000) {
-        const std::string file = mStreams.Write("script.txt", script);
-        const ProcessResult r = RunGame(app_test::GameDataDir(), mHome.Path(),
-                                        {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(steps)}});
-        EXPECT_EQ(0, r.status) << r.err;
-        EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
-        return r;
+        return play_script::Play(mHome, mStreams, script, steps);
     }
     std::string Saves() const { return mHome / "Tennoc Briarwick/Pyx/saves"; }
 

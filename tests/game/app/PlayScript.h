@@ -1,9 +1,14 @@
 #pragma once
 // Timed input for the shipped game (a PYX_SCRIPT file), and the places on
 // its screens that the tests click.
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "AppTestSupport.h"
+#include "support/TempDir.h"
 
 namespace play_script {
 
@@ -51,6 +56,20 @@ inline std::vector<std::string> LinesStarting(const std::string& text, const std
         if (line.rfind(prefix, 0) == 0)
             lines.push_back(line);
     return lines;
+}
+
+// The shipped game in its own process, headless, with the data home `home`,
+// played by `script` (written into `streams`) for `steps` ticks; it must end
+// normally and show no message box.
+inline app_test::ProcessResult Play(const testing_support::TempDir& home, const testing_support::TempDir& streams,
+                                    const std::string& script, int steps) {
+    const std::string file = streams.Write("script.txt", script);
+    const app_test::ProcessResult r =
+        app_test::RunGame(app_test::GameDataDir(), home.Path(),
+                          {{"PYX_SCRIPT", file}, {"PYX_STEP_LIMIT", std::to_string(steps)}});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(std::string::npos, r.err.find("message box:")) << r.err;
+    return r;
 }
 
 }  // namespace play_script
