@@ -5,6 +5,6 @@ bonuses.xml=1840628838
 constants.xml=2083102926
 gods.xml=1622460025
 image_settings.xml=1269227092
-resources.xml=1743566885
+resources.xml=2865294913
 shapes.xml=2718608287
 stripes.xml=3216689806
