@@ -38,6 +38,7 @@
 #include <boost/pointer_cast.hpp>
 
 #include "CountingNew.h"
+#include "ShippedGame.h"
 #include "game/app/CAppState.h"
 #include "game/app/CApplication.h"
 #include "game/board/CCursor.h"
@@ -861,21 +862,7 @@ double ThreadCpuMs() {
 
 struct Level {
     Level() {
-        char home[] = "/tmp/pyx-level-bench-XXXXXX";
-        if (!::mkdtemp(home) || chdir(PYX_BENCH_DATA_DIR) != 0)
-            std::abort();
-        mHome = home;
-        setenv("PYX_DATA_HOME", home, 1);
-        platform::SetHeadless(true);
-        app = &tg::application();
-        app->PreInit();
-        app->Init();
-        for (int i = 0; i < 20000 && !app->mLoadingThreadCompleted; ++i)
-            app->StepTicks(1);
-        if (!app->mLoadingThreadCompleted || !app->GetScreenImage()) {
-            std::fprintf(stderr, "the game did not load\n");
-            std::abort();
-        }
+        app = &bench_support::StartShippedGame("/tmp/pyx-level-bench-XXXXXX", PYX_BENCH_DATA_DIR, mHome);
         auto owned = std::make_unique<Player>();
         player = owned.get();
         app->SetHeadlessDriver(std::move(owned));

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "ShippedGame.h"
 #include "SideBySide.h"
 #include "framework/gui/CButtonWidget.h"
 #include "framework/gui/CCheckboxWidget.h"
@@ -65,18 +66,8 @@ end
 // the bench's state current and the scripts' state built.
 struct Game {
     Game() {
-        char home[] = "/tmp/pyx-save-bench-XXXXXX";
-        if (!::mkdtemp(home) || chdir(PYX_BENCH_DATA_DIR) != 0)
-            std::abort();
-        mHome = home;
-        setenv("PYX_DATA_HOME", home, 1);
-        platform::SetHeadless(true);
-        app = &tg::application();
-        app->PreInit();
-        app->Init();
-        for (int i = 0; i < 20000 && !app->mLoadingThreadCompleted; ++i)
-            app->StepTicks(1);
-        if (!app->mLoadingThreadCompleted || !app->GetLua().DoString(kScripts) ||
+        app = &bench_support::StartShippedGame("/tmp/pyx-save-bench-XXXXXX", PYX_BENCH_DATA_DIR, mHome);
+        if (!app->GetLua().DoString(kScripts) ||
             !app->GetLua().DoString("script_state = build_state(" + std::to_string(kLuaEntries) + ")"))
             std::abort();
 
