@@ -13,17 +13,13 @@
 
 #include "fuzz/GameLoaderHarness.h"
 #include "platform/MessageBox.h"
+#include "tests/fuzz/LoaderReplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using Loader = bool (*)(const uint8_t*, size_t);
-
-struct NamedLoader {
-    const char* folder;
-    Loader load;
-};
+using namespace loader_replay;
 
 const NamedLoader kLoaders[] = {
     {"gameplay_config", &game_fuzz::LoadGameplayConfig},
@@ -32,23 +28,6 @@ const NamedLoader kLoaders[] = {
     {"score_reply", &game_fuzz::ReadScoreReply},
 };
 
-bool LoadText(Loader load, const std::string& text) {
-    return load(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (fs::is_directory(folder))
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class GameLoadersTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "framework/gui/CLoader.h"
 #include "fuzz/XmlLoaderHarness.h"
 #include "platform/MessageBox.h"
+#include "tests/fuzz/LoaderReplay.h"
 #include "platform/ResourceManifest.h"
 #include "support/TempDir.h"
 
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Loader = bool (*)(const uint8_t*, size_t);
-
-struct NamedLoader {
-    const char* folder;
-    Loader load;
-};
+using namespace loader_replay;
 
 const NamedLoader kLoaders[] = {
     {"data_table", &xml_fuzz::LoadDataTable},
@@ -34,14 +30,6 @@ const NamedLoader kLoaders[] = {
     {"string_table", &xml_fuzz::LoadStringTable},
 };
 
-bool LoadText(Loader load, const std::string& text) {
-    return load(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class XmlLoadersTest : public testing::Test {
 protected:
@@ -57,10 +45,7 @@ protected:
 TEST_F(XmlLoadersTest, KeptCrashersReplayCleanly) {
     for (const NamedLoader& owner : kLoaders) {
         const fs::path folder = fs::path(PYX_XML_CRASHERS) / owner.folder;
-        std::vector<fs::path> inputs;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file()) inputs.push_back(entry.path());
-        std::sort(inputs.begin(), inputs.end());
+        const std::vector<fs::path> inputs = FilesIn(folder);
         EXPECT_FALSE(inputs.empty()) << folder;
         for (const fs::path& input : inputs) {
             const std::string text = ReadAll(input);
