@@ -213,18 +213,7 @@ const GameEnd kGameEnds[] = {
 
 void PrintTo(const GameEnd& c, std::ostream* os) { *os << c.name; }
 
-class GameEndScenario : public GameScenario, public ::testing::WithParamInterface<GameEnd> {
-protected:
-    std::string Lua(const std::string& expression) {
-        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
-        lua_State* L = app->GetLua().GetState();
-        lua_getglobal(L, "lua_test_value");
-        const char* s = lua_tostring(L, -1);
-        const std::string value = s ? s : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
-};
+class GameEndScenario : public GameScenario, public ::testing::WithParamInterface<GameEnd> {};
 
 TEST_P(GameEndScenario, ShowsTheScoreTableAndLeavesNoSavedGame) {
     const GameEnd& c = GetParam();
@@ -273,15 +262,6 @@ protected:
         StepUntilLoaded();
         app->StepTicks(2);
         ASSERT_EQ("main_menu", StateId());
-    }
-    std::string Lua(const std::string& expression) {
-        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
-        lua_State* L = app->GetLua().GetState();
-        lua_getglobal(L, "lua_test_value");
-        const char* s = lua_tostring(L, -1);
-        const std::string value = s ? s : "<nil>";
-        lua_pop(L, 1);
-        return value;
     }
     // Types a name into the field and presses "Create".
     void Create(const std::string& name) {

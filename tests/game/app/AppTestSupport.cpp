@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "framework/data/CStringTable.h"
+#include "framework/lua/CLua.h"
 #include "platform/Headless.h"
 #include "platform/MessageBox.h"
 #include "platform/WidgetManager.h"
@@ -148,6 +149,16 @@ void InProcessApp::Focus(bool gained) {
     e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
     app->QueueEvent(e);
     app->StepTicks(1);
+}
+
+std::string InProcessApp::Lua(const std::string& expression) {
+    EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")")) << expression;
+    lua_State* L = app->GetLua().GetState();
+    lua_getglobal(L, "lua_test_value");
+    const char* s = lua_tostring(L, -1);
+    const std::string value = s ? s : "<nil>";
+    lua_pop(L, 1);
+    return value;
 }
 
 void InProcessApp::FinishApp() {

@@ -59,6 +59,8 @@ protected:
     void StepUntilLoaded(int maxTicks = 2000);
     void Click(int x, int y);
     void Focus(bool gained);
+    // A Lua expression's value in the game's machine, through tostring.
+    std::string Lua(const std::string& expression);
     void FinishApp();
 
     testing_support::TempDir mHome;

@@ -56,15 +56,6 @@ protected:
     }
 
     bool Run(const std::string& code) { return app->GetLua().DoString(code); }
-    std::string Lua(const std::string& expression) {
-        EXPECT_TRUE(Run("lua_test_value = tostring(" + expression + ")")) << expression;
-        lua_State* L = app->GetLua().GetState();
-        lua_getglobal(L, "lua_test_value");
-        const char* s = lua_tostring(L, -1);
-        const std::string value = s ? s : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
     // The lines the scripts reported since the last call.
     Lines Reported() {
         const std::string joined = Lua("table.concat(reported, '\\n')");

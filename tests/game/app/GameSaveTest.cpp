@@ -114,15 +114,6 @@ protected:
     }
 
     std::string Folder() const { return app->GetDataFolder(); }
-    std::string Lua(const std::string& expression) {
-        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
-        lua_State* L = app->GetLua().GetState();
-        lua_getglobal(L, "lua_test_value");
-        const char* s = lua_tostring(L, -1);
-        const std::string value = s ? s : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
     std::vector<platform::MessageBoxRecord> Boxes() const { return platform::GetMessageBoxLog(); }
 
     // A state holding widgets of several classes, one of them a composite

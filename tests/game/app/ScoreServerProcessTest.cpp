@@ -324,15 +324,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedServerProcess, ::testing::ValuesIn(kFailed
 // last life lost in the first level, with a server set.
 class GameEndWithServer : public app_test::InProcessApp {
 protected:
-    std::string Lua(const std::string& expression) {
-        EXPECT_TRUE(app->GetLua().DoString("lua_test_value = tostring(" + expression + ")"));
-        lua_State* L = app->GetLua().GetState();
-        lua_getglobal(L, "lua_test_value");
-        const char* s = lua_tostring(L, -1);
-        const std::string value = s ? s : "<nil>";
-        lua_pop(L, 1);
-        return value;
-    }
     std::string StateId() const { return app->GetCurrentState() ? app->GetCurrentState()->GetId() : "none"; }
 };
 
