@@ -251,9 +251,8 @@ function update_shop(shop, message)
     local b = shop_button(shop, id)
     local amulet = shop_amulet(id)
     if amulet == nil then
-      -- No amulet for this button: it and its labels are hidden. (They are
-      -- never shown again: showing a shop button shows every one of its
-      -- state pictures at once. The buttons start shown.)
+      -- No amulet for this button: it and its labels are hidden. The
+      -- amulet table is read once at start-up, so they stay hidden.
       for _, widget in ipairs({ "amulet_", "name_", "price_" }) do
         local w = shop:GetWidget(widget .. id)
         if w then
