@@ -37,6 +37,18 @@ protected:
     // Gives a freshly started watcher time to note the file's current time.
     static void LetWatchersStart() { std::this_thread::sleep_for(std::chrono::milliseconds(6 * kPollMs)); }
 
+    // New contents under the old last-write time: the touch that follows is
+    // then the one change a watcher can see. (A plain write is a change of
+    // its own, which a busy machine's watcher may report after the touch's,
+    // as a second reload.)
+    void Rewrite(const std::string& content) {
+        struct stat st {};
+        ASSERT_EQ(0, stat(script.c_str(), &st));
+        dir.Write("watched.lua", content);
+        timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(0, utimensat(AT_FDCWD, script.c_str(), times, 0));
+    }
+
     // Moves the file's last-write time ten seconds on.
     void Touch() {
         struct stat st {};
@@ -85,7 +97,7 @@ TEST_F(CLuaMonitorTest, SameScriptTwiceIsWatchedOnceAndReloadedOncePerChange) {
     machine.CheckFileChanges();
     EXPECT_EQ(2, GlobalNumber(machine, "loads"));  // nothing changed yet
 
-    dir.Write("watched.lua", "loads = (loads or 0) + 1\nfunction greet() return 'v2' end\n");
+    Rewrite("loads = (loads or 0) + 1\nfunction greet() return 'v2' end\n");
     ASSERT_TRUE(TouchUntilLoads(machine, 3));
     EXPECT_EQ(3, GlobalNumber(machine, "loads"));
     ASSERT_TRUE(machine.DoString("greeting = greet()"));
@@ -130,7 +142,7 @@ TEST_F(CLuaMonitorTest, BrokenEditShowsTheErrorAndKeepsTheOldDefinitions) {
     machine.LoadScript(script);
     LetWatchersStart();
 
-    dir.Write("watched.lua", "loads = = 1\n");
+    Rewrite("loads = = 1\n");
     ASSERT_TRUE(TouchUntil(machine, [] { return !Boxes().empty(); }));
     const auto boxes = Boxes();
     ASSERT_EQ(1u, boxes.size());
